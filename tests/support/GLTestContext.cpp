@@ -1,0 +1,55 @@
+#include "GLTestContext.h"
+
+#include <cstdlib>
+
+namespace testsupport {
+
+namespace {
+
+struct Shared {
+  platform::gl::Context* context = nullptr;
+  platform::gl::Framebuffer framebuffer;
+  bool tried = false;
+};
+
+Shared& shared() {
+  static Shared s;
+  return s;
+}
+
+}  // namespace
+
+platform::gl::Context* glContext() {
+  Shared& s = shared();
+  if (!s.tried) {
+    s.tried = true;
+    s.context = platform::gl::Context::create(320, 480);
+    if (s.context && !platform::gl::createFramebuffer(*s.context, s.framebuffer)) {
+      delete s.context;
+      s.context = nullptr;
+    }
+  }
+  if (!s.context || !s.context->makeCurrent()) return nullptr;
+  glBindFramebufferOES(GL_FRAMEBUFFER_OES, s.framebuffer.framebuffer);
+  return s.context;
+}
+
+const platform::gl::Framebuffer& glFramebuffer() { return shared().framebuffer; }
+
+platform::gl::Frame presentFrame() {
+  platform::gl::Context* c = glContext();
+  if (!c) return platform::gl::Frame();
+  glBindRenderbufferOES(GL_RENDERBUFFER_OES, shared().framebuffer.colourRenderbuffer);
+  c->presentRenderbuffer(GL_RENDERBUFFER_OES);
+  return c->lastFrame();
+}
+
+bool sameColour(unsigned int a, unsigned int b, int tolerance) {
+  for (int shift = 0; shift <= 16; shift += 8) {
+    int d = static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255);
+    if (d < -tolerance || d > tolerance) return false;
+  }
+  return true;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,28 @@
+// The GL context shared by every GL test of a test program: one headless
+// OpenGL ES 1.1 context with the game's 320x480 framebuffer, made on first use.
+#pragma once
+
+#include "platform/gl/GLContext.h"
+
+namespace testsupport {
+
+// The shared context, current on the calling thread with its framebuffer
+// bound; null when no GL is available (the caller then skips).
+platform::gl::Context* glContext();
+const platform::gl::Framebuffer& glFramebuffer();
+
+// Presents the framebuffer and returns the landscape frame (480x320).
+platform::gl::Frame presentFrame();
+
+// True when every channel of the colours (0xAARRGGBB, alpha ignored) differs
+// by at most `tolerance`. RGB565 keeps 5 or 6 bits a channel, so a colour read
+// back can be up to 8 off the colour drawn.
+bool sameColour(unsigned int a, unsigned int b, int tolerance = 8);
+
+}  // namespace testsupport
+
+// Skips the current test when the machine has no GL ES 1.1.
+#define REQUIRE_GL()                                                     \
+  do {                                                                   \
+    if (!::testsupport::glContext()) GTEST_SKIP() << "no OpenGL ES 1.1"; \
+  } while (0)
