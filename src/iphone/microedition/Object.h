@@ -7,6 +7,7 @@
 namespace midp {
 
 class Class;
+class InputStream;
 class String;
 
 // Intrusive reference count. A new object starts at 0 (creating does not
@@ -52,6 +53,10 @@ class Class : public Object {
   Class* getClass() const override { return const_cast<Class*>(this); }
   virtual String* getName() const = 0;
   virtual Object* newInstance() const = 0;
+
+  // Opens a resource: the bundle first, then the documents folder. The name
+  // is referenced for the call; the stream is new (count 0) or null.
+  static InputStream* getResourceAsStream(String* name);
 };
 
 // Takes a reference on `next`, releases the one on `slot`, stores `next`.
