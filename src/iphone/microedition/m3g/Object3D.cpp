@@ -1,0 +1,104 @@
+#include "iphone/microedition/m3g/Object3D.h"
+
+#include "iphone/microedition/Number.h"
+#include "iphone/microedition/m3g/AnimationTrack.h"
+
+namespace m3g {
+
+MIDP_CLASS_IMPL(Object3D, Object3DClass, "javax.microedition.m3g.Object3D", nullptr)
+
+Object3D::Object3D() : m_userID(0), m_animationTracks(nullptr) {}
+
+Object3D::~Object3D() {
+  midp::releaseRef(m_animationTracks);
+  m_references = midp::array<Object3D*>();
+}
+
+void Object3D::updateAnimationProperty(int, const midp::array<float>&) {}
+
+void Object3D::updateAnimationProperty(int, const midp::array<int>&) {}
+
+void Object3D::duplicateTo(Object3D* target) const {
+  target->m_userID = m_userID;
+  int n = getAnimationTrackCount();
+  for (int i = 0; i < n; ++i) target->addAnimationTrack(m_animationTracks->elementAt(i));
+}
+
+void Object3D::findReference(Object3DFinder& finder) const {
+  int n = getAnimationTrackCount();
+  for (int i = 0; i < n && !finder.result; ++i) searchReference(finder, m_animationTracks->elementAt(i));
+}
+
+int Object3D::getReferences(midp::array<Object3D*>& references) const {
+  int n = 0;
+  int count = getAnimationTrackCount();
+  for (int i = 0; i < count; ++i) n = putReference(references, n, m_animationTracks->elementAt(i));
+  return n;
+}
+
+int Object3D::putReference(midp::array<Object3D*>& references, int n, const Object3D* ref) {
+  if (!ref) return n;
+  if (n < references.length) references[n] = const_cast<Object3D*>(ref);
+  return n + 1;
+}
+
+void Object3D::searchReference(Object3DFinder& finder, const Object3D* ref) {
+  if (ref && !finder.result) finder.result = ref->find(finder.userID);
+}
+
+Object3D* Object3D::find(int userID) const {
+  if (m_userID == userID) return const_cast<Object3D*>(this);
+  Object3DFinder finder{userID, nullptr};
+  findReference(finder);
+  return finder.result;
+}
+
+void Object3D::addAnimationTrack(AnimationTrack* track) {
+  if (!track) return;
+  if (!m_animationTracks) midp::setRef(m_animationTracks, new midp::VectorSE<AnimationTrack>(10, 10));
+  m_animationTracks->addElement(track);
+}
+
+void Object3D::removeAnimationTrack(AnimationTrack* track) {
+  if (m_animationTracks && track) m_animationTracks->removeElement(track);
+}
+
+int Object3D::getAnimationTrackCount() const { return m_animationTracks ? m_animationTracks->size() : 0; }
+
+AnimationTrack* Object3D::getAnimationTrack(int index) const {
+  if (index < 0 || index >= getAnimationTrackCount()) return nullptr;
+  return m_animationTracks->elementAt(index);
+}
+
+Object3D* Object3D::duplicate() const {
+  midp::Class* meta = getClass();
+  meta->_incRef();
+  // The scene graph's metaobjects make only scene-graph objects.
+  Object3D* copy = static_cast<Object3D*>(meta->newInstance());
+  if (copy) duplicateTo(copy);
+  midp::DECREF(meta);
+  return copy;
+}
+
+int Object3D::animate(int worldTime) {
+  int result = midp::Integer::MAX_VALUE;
+  static midp::array<Object3D*> s_noStorage;  // only counted into, never written
+  int count = getReferences(s_noStorage);
+  if (count > 0) {
+    if (m_references.length < count) m_references = midp::array<Object3D*>(count);
+    getReferences(m_references);
+    for (int i = 0; i < count; ++i) {
+      int r = m_references[i]->animate(worldTime);
+      if (r < result) result = r;
+    }
+  }
+  int tracks = getAnimationTrackCount();
+  for (int i = 0; i < tracks; ++i) {
+    AnimationTrack* track = m_animationTracks->elementAt(i);
+    // A sample that wrote nothing is not applied again.
+    if (track->updateSample(worldTime)) updateAnimationProperty(track->getProperty(), track->getSample());
+  }
+  return result;
+}
+
+}  // namespace m3g
