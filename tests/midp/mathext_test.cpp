@@ -54,9 +54,10 @@ TEST(MathExt, ScalarValues) {
       {"Fmag3Sqr(1, 1, 1)", [] { return MathExt::Fmag3Sqr(65536, -65536, 65536); }, 196608},
       {"Fmag3Sqr keeps the low 32 bits", [] { return MathExt::Fmag3Sqr(INT_MIN, INT_MIN, 0); }, 0},
       {"Fmag2(1, 1)", [] { return MathExt::Fmag2(65536, 65536); }, 92682},
-      {"Fmag3 of a negative sum is 0",
+      {"Fmag2Sqr beyond 181.0 wraps negative", [] { return MathExt::Fmag2Sqr(12000000, 0); }, -2097701671},
+      {"Fmag3 of a wrapped sum is 0",
        [] {
-         int v[3] = {INT_MIN, INT_MIN, INT_MIN};
+         int v[3] = {12000000, 0, 0};
          return MathExt::Fmag3(v);
        },
        0},
