@@ -7,13 +7,18 @@ namespace midp {
 
 MIDP_CLASS_IMPL(Displayable, DisplayableClass, "javax.microedition.lcdui.Displayable", nullptr)
 
-Displayable::~Displayable() { releaseRef(display); }
-
-void Displayable::sizeChanged(int w, int h) {
-  width = w;
-  height = h;
+Displayable::~Displayable() {
+  if (Display* d = display.exchange(nullptr)) DECREF(d);
 }
 
-void Displayable::setDisplay(Display* d) { setRef(display, d); }
+void Displayable::sizeChanged(int w, int h) {
+  width.store(w, std::memory_order_relaxed);
+  height.store(h, std::memory_order_relaxed);
+}
+
+void Displayable::setDisplay(Display* d) {
+  if (d) d->_incRef();
+  if (Display* old = display.exchange(d, std::memory_order_acq_rel)) DECREF(old);
+}
 
 }  // namespace midp

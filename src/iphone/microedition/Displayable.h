@@ -1,6 +1,8 @@
 // A screen that can be made current on the display.
 #pragma once
 
+#include <atomic>
+
 #include "iphone/microedition/array.h"
 
 namespace midp {
@@ -14,10 +16,10 @@ class Displayable : public virtual Object {
   virtual void showNotify() {}
   virtual void hideNotify() {}
   virtual void sizeChanged(int w, int h);
-  virtual void orientationChanged(int o) { orientation = o; }
-  virtual void keyPressed(int) {}
-  virtual void keyReleased(int) {}
-  virtual void keyRepeated(int) {}
+  virtual void orientationChanged(int o) { orientation.store(o, std::memory_order_relaxed); }
+  virtual void keyPressed(int keyCode) {}
+  virtual void keyReleased(int keyCode) {}
+  virtual void keyRepeated(int keyCode) {}
   ~Displayable() override;
   MIDP_OBJECT_CLASS
   virtual void pointerDragged(int x, int y, int pointer) {}
@@ -26,16 +28,28 @@ class Displayable : public virtual Object {
   virtual int getPointerPos(array<int>& out, int pointer) const { return 0; }
   virtual int getPointerTapCount(int pointer) const { return 0; }
 
+  // Takes a reference on d, releases the previous display.
   void setDisplay(Display* d);
-  Display* getDisplay() const { return display; }
+  Display* getDisplay() const { return display.load(std::memory_order_acquire); }
   // The logical size: the surface's width and height swapped in landscape (2 or 3).
-  int getWidth() const { return orientation == 2 || orientation == 3 ? height : width; }
-  int getHeight() const { return orientation == 2 || orientation == 3 ? width : height; }
+  int getWidth() const {
+    return isLandscape() ? height.load(std::memory_order_relaxed) : width.load(std::memory_order_relaxed);
+  }
+  int getHeight() const {
+    return isLandscape() ? width.load(std::memory_order_relaxed) : height.load(std::memory_order_relaxed);
+  }
 
-  Display* display;
-  int width;
-  int height;
-  int orientation;
+ private:
+  bool isLandscape() const {
+    const int o = orientation.load(std::memory_order_relaxed);
+    return o == 2 || o == 3;
+  }
+
+  // Set on the main thread, read by the frame thread while it paints.
+  std::atomic<Display*> display;
+  std::atomic<int> width;
+  std::atomic<int> height;
+  std::atomic<int> orientation;
 };
 
 MIDP_METACLASS(DisplayableClass)
