@@ -7,7 +7,7 @@
 namespace testsupport {
 
 // The shared context, current on the calling thread with its framebuffer
-// bound; null when no GL is available (the caller then skips).
+// bound; null when no GL is available.
 platform::gl::Context* glContext();
 const platform::gl::Framebuffer& glFramebuffer();
 
@@ -21,8 +21,10 @@ bool sameColour(unsigned int a, unsigned int b, int tolerance = 8);
 
 }  // namespace testsupport
 
-// Skips the current test when the machine has no GL ES 1.1.
-#define REQUIRE_GL()                                                     \
-  do {                                                                   \
-    if (!::testsupport::glContext()) GTEST_SKIP() << "no OpenGL ES 1.1"; \
+// Fails the current test when no GL ES 1.1 context can be made: the project
+// needs Mesa's EGL (scripts/setup-deps installs it), so CI must not pass
+// without drawing.
+#define REQUIRE_GL()                                                                         \
+  do {                                                                                       \
+    if (!::testsupport::glContext()) GTEST_FAIL() << "no OpenGL ES 1.1 context through EGL"; \
   } while (0)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace platform::gl {
 
@@ -171,7 +172,7 @@ bool Context::presentRenderbuffer(GLenum target) {
 
   // Window pixel (column c, row r from the bottom) shows at landscape (x, y)
   // with c = w - 1 - y and r = h - 1 - x: logical (x, y) maps to (w - y, h - x).
-  Frame frame;
+  Frame& frame = m_spare;
   frame.width = h;
   frame.height = w;
   frame.rgba.resize(m_readback.size());
@@ -189,8 +190,9 @@ bool Context::presentRenderbuffer(GLenum target) {
     handler = m_handler;
   }
   if (handler) handler(frame);
+  // The previous frame's storage is reused by the next present.
   std::lock_guard<std::mutex> hold(m_frameLock);
-  m_lastFrame = std::move(frame);
+  std::swap(m_lastFrame, m_spare);
   ++m_presents;
   return true;
 }

@@ -78,6 +78,7 @@ class Context {
   int m_height = 0;
 
   std::vector<unsigned char> m_readback;  // presenting thread only
+  Frame m_spare;                          // presenting thread only
   mutable std::mutex m_frameLock;
   Frame m_lastFrame;
   unsigned long m_presents = 0;
