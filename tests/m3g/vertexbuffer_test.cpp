@@ -143,22 +143,22 @@ TEST(VertexBuffer, VertexCountFollowsTheFirstArrayPresent) {
   Held<VertexArray> p(new VertexArray(4, 3, 2)), c(new VertexArray(5, 4, 1)), n(new VertexArray(6, 3, 1)),
       t0(new VertexArray(7, 2, 2)), t1(new VertexArray(8, 2, 2));
   EXPECT_EQ(vb->getVertexCount(), 0);
-  vb->setTexCoords(1, t1, 1, static_cast<const float*>(nullptr));
+  vb->setTexCoords(1, t1, 1, nullptr);
   EXPECT_EQ(vb->getVertexCount(), 8);
-  vb->setTexCoords(0, t0, 1, static_cast<const float*>(nullptr));
+  vb->setTexCoords(0, t0, 1, nullptr);
   EXPECT_EQ(vb->getVertexCount(), 7);
   vb->setNormals(n);
   EXPECT_EQ(vb->getVertexCount(), 6);
   vb->setColors(c);
   EXPECT_EQ(vb->getVertexCount(), 5);
-  vb->setPositions(p, 1, static_cast<const float*>(nullptr));
+  vb->setPositions(p, 1, nullptr);
   EXPECT_EQ(vb->getVertexCount(), 4);
-  vb->setPositions(nullptr, 1, static_cast<const float*>(nullptr));
+  vb->setPositions(nullptr, 1, nullptr);
   vb->setColors(nullptr);
   vb->setNormals(nullptr);
   EXPECT_EQ(vb->getVertexCount(), 7);
-  vb->setTexCoords(0, nullptr, 1, static_cast<const float*>(nullptr));
-  vb->setTexCoords(1, nullptr, 1, static_cast<const float*>(nullptr));
+  vb->setTexCoords(0, nullptr, 1, nullptr);
+  vb->setTexCoords(1, nullptr, 1, nullptr);
   EXPECT_EQ(vb->getVertexCount(), 0);
   EXPECT_EQ(p->getRefCount(), 1);
   EXPECT_EQ(t1->getRefCount(), 1);
@@ -184,19 +184,19 @@ TEST(VertexBuffer, ScalesAndBiases) {
   vb->getPositions(out);
   EXPECT_EQ(out[3], -3.0f);
 
-  vb->setTexCoords(0, a, 2.0f, static_cast<const float*>(nullptr));
+  vb->setTexCoords(0, a, 2.0f, nullptr);
   EXPECT_EQ(vb->getTexCoords(0, sb), a.get());
   EXPECT_EQ(std::vector<float>(sb, sb + 4), (std::vector<float>{2, 0, 0, 0}));
   vb->setTexCoords(1, a, 0.25f, floats({0.5f, -0.5f}));
   vb->getTexCoords(1, out);
   EXPECT_EQ(std::vector<float>(out.elements(), out.elements() + 4), (std::vector<float>{0.25f, 0.5f, -0.5f, 0}));
   // Passing the slot's own array again keeps it alive.
-  vb->setTexCoords(1, vb->getTexCoords(1, nullptr), 3.0f, static_cast<const float*>(nullptr));
+  vb->setTexCoords(1, vb->getTexCoords(1, nullptr), 3.0f, nullptr);
   EXPECT_EQ(vb->getTexCoords(1, nullptr), a.get());
 
   int before = a->getRefCount();
-  vb->setTexCoords(2, a, 1, static_cast<const float*>(nullptr));
-  vb->setTexCoords(-1, a, 1, static_cast<const float*>(nullptr));
+  vb->setTexCoords(2, a, 1, nullptr);
+  vb->setTexCoords(-1, a, 1, nullptr);
   EXPECT_EQ(a->getRefCount(), before);
   EXPECT_EQ(vb->getTexCoords(-1, sb), nullptr);
   EXPECT_EQ(vb->getTexCoords(2, sb), nullptr);
@@ -229,7 +229,7 @@ TEST(VertexBuffer, CommittedLayout) {
       VertexArray* a = filled(count, attrs[i]->components, attrs[i]->type);
       switch (i) {
         case 0:
-          vb->setPositions(a, 1, static_cast<const float*>(nullptr));
+          vb->setPositions(a, 1, nullptr);
           break;
         case 1:
           vb->setNormals(a);
@@ -238,7 +238,7 @@ TEST(VertexBuffer, CommittedLayout) {
           vb->setColors(a);
           break;
         default:
-          vb->setTexCoords(i - 3, a, 1, static_cast<const float*>(nullptr));
+          vb->setTexCoords(i - 3, a, 1, nullptr);
           break;
       }
     }
@@ -246,9 +246,9 @@ TEST(VertexBuffer, CommittedLayout) {
     EXPECT_FALSE(vb->isEditable());
     EXPECT_EQ(vb->getInterleavedStride(), c.stride) << c.what;
     EXPECT_EQ(vb->getInterleavedBlock().length, count * c.stride) << c.what;
-    const VertexArray* committed[5] = {vb->getPositions(static_cast<float*>(nullptr)), vb->getNormals(),
-                                       vb->getColors(), vb->getTexCoords(0, static_cast<float*>(nullptr)),
-                                       vb->getTexCoords(1, static_cast<float*>(nullptr))};
+    const VertexArray* committed[5] = {vb->getPositions(nullptr), vb->getNormals(),
+                                       vb->getColors(), vb->getTexCoords(0, nullptr),
+                                       vb->getTexCoords(1, nullptr)};
     for (int i = 0; i < 5; ++i) {
       if (c.starts[i] < 0) {
         EXPECT_EQ(committed[i], nullptr) << c.what << i;
@@ -294,12 +294,12 @@ TEST(VertexBuffer, CommitBytesAndColourPadding) {
   // the committed arrays' contents stay writable.
   VertexArray* committedColors = vb->getColors();
   vb->setColors(col);
-  vb->setPositions(pos, 9, static_cast<const float*>(nullptr));
-  vb->setTexCoords(0, pos, 1, static_cast<const float*>(nullptr));
+  vb->setPositions(pos, 9, nullptr);
+  vb->setTexCoords(0, pos, 1, nullptr);
   vb->setNormals(col);
   EXPECT_EQ(vb->getColors(), committedColors);
   EXPECT_EQ(vb->getNormals(), nullptr);
-  EXPECT_EQ(vb->getTexCoords(0, static_cast<float*>(nullptr)), nullptr);
+  EXPECT_EQ(vb->getTexCoords(0, nullptr), nullptr);
   vb->setDefaultColor(0x11223344);
   EXPECT_EQ(vb->getDefaultColor(), 0x11223344);
   const unsigned char* block = vb->getInterleavedBlock().elements();
@@ -321,7 +321,7 @@ TEST(VertexBuffer, ArraysOfOtherLengthsStayInsideTheBlock) {
   for (const Case& c : cases) {
     Held<VertexBuffer> vb(new VertexBuffer());
     Held<VertexArray> pos(filled(c.positions, 3, VertexArray::FLOAT)), col(filled(c.colors, 3, VertexArray::BYTE));
-    vb->setPositions(pos, 1, static_cast<const float*>(nullptr));
+    vb->setPositions(pos, 1, nullptr);
     vb->setColors(col);
     vb->commit();
     EXPECT_EQ(vb->getVertexCount(), c.vertexCount);
@@ -351,9 +351,9 @@ TEST(VertexBuffer, DuplicatesShareTheCommittedBlock) {
     copy->_incRef();
     EXPECT_TRUE(copy->isEditable());
     EXPECT_EQ(copy->getDefaultColor(), static_cast<int>(0x80FFFFFF));
-    EXPECT_EQ(copy->getPositions(static_cast<float*>(nullptr)), vb->getPositions(static_cast<float*>(nullptr)));
+    EXPECT_EQ(copy->getPositions(nullptr), vb->getPositions(nullptr));
     float sb[4];
-    EXPECT_EQ(copy->getTexCoords(1, sb), vb->getTexCoords(1, static_cast<float*>(nullptr)));
+    EXPECT_EQ(copy->getTexCoords(1, sb), vb->getTexCoords(1, nullptr));
     EXPECT_EQ(std::vector<float>(sb, sb + 4), (std::vector<float>{0.5f, 0.25f, 0.75f, 0}));
     EXPECT_EQ(copy->getVertexCount(), 3);
 
@@ -361,7 +361,7 @@ TEST(VertexBuffer, DuplicatesShareTheCommittedBlock) {
     VertexBuffer* survivor = releaseSourceFirst ? copy : vb;
     // The arrays still view a live block (the sanitizers check the reads).
     short p[9];
-    survivor->getPositions(static_cast<float*>(nullptr))->get(0, 3, p);
+    survivor->getPositions(nullptr)->get(0, 3, p);
     EXPECT_EQ(p[0], 0x0201);
     EXPECT_EQ(p[8], 0x1211);
     if (survivor == copy) {
