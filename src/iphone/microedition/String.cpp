@@ -65,7 +65,8 @@ bool String::equals(const char* s) const {
   if (!s) return false;
   int n = charCount();
   if (n == 0) return s[0] == '\0';
-  return std::memcmp(c_str(), s, static_cast<size_t>(n)) == 0 && s[n] == '\0';
+  // strncmp stops at the end of a shorter argument instead of reading past it.
+  return std::strncmp(c_str(), s, static_cast<size_t>(n)) == 0 && s[n] == '\0';
 }
 
 int String::hashCode() const {
