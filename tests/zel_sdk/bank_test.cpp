@@ -4,12 +4,13 @@
 #include <memory>
 
 #include "TextFixtures.h"
+#include "support/AppFolders.h"
 
+using textdata::BankChunk;
+using textdata::TextBank;
 using texttest::installBank;
 using texttest::MemoryFiles;
 using texttest::text;
-using textdata::BankChunk;
-using textdata::TextBank;
 
 namespace {
 
@@ -20,7 +21,13 @@ std::u16string u16(const std::string& s) { return textdata::utf8ToUtf16(s); }
 TextBank threeChunkBank(int config) {
   TextBank bank;
   bank.chunkConfig = config;
-  bank.languages = {{"en", 1, 0, {"English", "Hello"}}, {"fr", 2, 0, {"Fran\xC3\xA7" "ais", "Bonjour"}}};
+  bank.languages = {{"en", 1, 0, {"English", "Hello"}},
+                    {"fr",
+                     2,
+                     0,
+                     {"Fran\xC3\xA7"
+                      "ais",
+                      "Bonjour"}}};
   bank.charMaps = {textdata::latin1Map(2)};
   BankChunk c1;
   c1.slot = 1;
@@ -46,7 +53,7 @@ using BankTest = texttest::TextTest;
 TEST_F(BankTest, TextIdsCountThroughTheChunks) {
   ASSERT_EQ(installBank(threeChunkBank(0)), 2);
   for (int c = 1; c <= 3; ++c) SDKTextUtils::loadStringsChunk(c);  // chunk 3 replaces chunk 1 in slot 1
-  EXPECT_EQ(stringById(0), u"English");  // header strings come first
+  EXPECT_EQ(stringById(0), u"English");                            // header strings come first
   EXPECT_EQ(stringById(1), u"Hello");
   EXPECT_EQ(stringById(5), u"Zel");
   EXPECT_EQ(stringById(6), u"\u20AC");
@@ -88,7 +95,8 @@ TEST_F(BankTest, HeaderStringsOfEveryLanguageStayLoaded) {
   std::unique_ptr<SDKString> s(SDKTextUtils::getHeaderString(1, 0, nullptr));
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->encoding, 0);
-  EXPECT_EQ(text(s.get()), u16("Fran\xC3\xA7" "ais"));
+  EXPECT_EQ(text(s.get()), u16("Fran\xC3\xA7"
+                               "ais"));
   SDKTextUtils::getHeaderString(1, 1, s.get());
   EXPECT_EQ(text(s.get()), u"Bonjour");
   EXPECT_EQ(SDKTextUtils::getHeaderString(1, 2, s.get()), s.get());
@@ -294,6 +302,28 @@ TEST_F(BankTest, ChunkInTheHeaderSlotMustFitIt) {
   EXPECT_EQ(text(header.get()), u"ab");
   SDKTextUtils::loadStringsChunk(1);  // fits: replaces the header strings
   EXPECT_EQ(stringById(1), u"x");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BankFiles, ChunksAndMapsAreOpenedAsResources) {
+  texttest::resetTextState();
+  SDKTextUtils::s_openResource = nullptr;  // the real lookup
+  testsupport::AppFolders folders;
+  textdata::FileSet files;
+  ASSERT_TRUE(textdata::writeTextBank(threeChunkBank(0), files));
+  for (auto& [name, bytes] : files) ASSERT_TRUE(testsupport::writeFile(folders.bundle + "/" + name, bytes));
+  textdata::Bytes& hdr = files["hdr"];
+  ASSERT_EQ(SDKTextUtils::loadTextHeader(reinterpret_cast<signed char*>(hdr.data()), static_cast<int>(hdr.size())), 2);
+  SDKTextUtils::loadStringsChunk(1);
+  EXPECT_EQ(stringById(3), u"two");
+  ASSERT_EQ(SDKTextUtils::setCurrentLanguage(1), 0);
+  EXPECT_EQ(stringById(3), u"deux");
+  EXPECT_EQ(SDKTextUtils::s_charMapISO[0x69], 0xE9);
+  texttest::resetTextState();
+  SDKTextUtils::s_openResource = nullptr;
 }
 
 }  // namespace

@@ -60,7 +60,11 @@ TEST_F(FontTest, DamagedDescriptorLoadsNothing) {
       {"negative glyph count", [](textdata::Bytes& b) { b[8] = 0x80; }},
       {"negative part count", [](textdata::Bytes& b) { b[10] = 0xFF; }},
       {"more glyphs than bytes", [](textdata::Bytes& b) { b[9] = 9; }},
-      {"glyph offset past the data", [](textdata::Bytes& b) { b[18] = 0; b[19] = 21; }},
+      {"glyph offset past the data",
+       [](textdata::Bytes& b) {
+         b[18] = 0;
+         b[19] = 21;
+       }},
       {"parts past the data", [](textdata::Bytes& b) { b[20 + 1] = 4; }},
   };
   auto expectEmpty = [](const textdata::Bytes& b) {
@@ -124,7 +128,7 @@ TEST_F(FontTest, GlyphLookupByEncoding) {
 
   SDKString utf(1, 0), ascii(1, 1), iso2(1, 2), iso3(1, 3);
   EXPECT_EQ(SDKTextUtils::getCharOffset(&utf, 'A'), 0xFFFF);  // no current font
-  SDKTextUtils::setFont(f.get());  // under ASCII: no refresh
+  SDKTextUtils::setFont(f.get());                             // under ASCII: no refresh
   EXPECT_EQ(f->isoEncoding, 1);
   struct Case {
     const char* name;
@@ -133,8 +137,10 @@ TEST_F(FontTest, GlyphLookupByEncoding) {
     unsigned short code, expected;
   };
   const Case before[] = {
-      {"utf", 0, &utf, 0xE9, E_ACUTE},   {"utf missing", 0, &utf, 'Q', 0xFFFF},
-      {"ascii", 0, &ascii, 'A', A},      {"ascii missing", 0, &ascii, 'Q', 0xFFFF},
+      {"utf", 0, &utf, 0xE9, E_ACUTE},
+      {"utf missing", 0, &utf, 'Q', 0xFFFF},
+      {"ascii", 0, &ascii, 'A', A},
+      {"ascii missing", 0, &ascii, 'Q', 0xFFFF},
       {"own encoding, no map applied", 1, &iso2, 0xE9, FIRST},
   };
   for (const Case& c : before) {

@@ -4,8 +4,8 @@
 
 #include "TextFixtures.h"
 
-using texttest::DrawnPart;
 using texttest::drawn;
+using texttest::DrawnPart;
 using texttest::makeFont;
 using texttest::printed;
 using texttest::recordPart;
@@ -223,12 +223,13 @@ TEST_F(LayoutTest, EncodingMismatchIsReported) {
   iso3.setCharAt(0, 'a');
   iso3.setLength(1);
   auto u = utf(u"ab");
-  EXPECT_EQ(printed([&] {
-              SDKTextUtils::drawSubString(&iso3, 0, 1, 0, 0, 0, recordPart);
-              SDKTextUtils::drawSubString(&iso3, 0, 1, 0, 0, 0, recordPart);
-            }),
-            "ERROR: SDKTextUtils::drawString: SDKString has encoding 3, but the currently set language has encoding 2\n"
-            "ERROR: SDKTextUtils::drawString: SDKString has encoding 3, but the currently set language has encoding 2\n");
+  EXPECT_EQ(
+      printed([&] {
+        SDKTextUtils::drawSubString(&iso3, 0, 1, 0, 0, 0, recordPart);
+        SDKTextUtils::drawSubString(&iso3, 0, 1, 0, 0, 0, recordPart);
+      }),
+      "ERROR: SDKTextUtils::drawString: SDKString has encoding 3, but the currently set language has encoding 2\n"
+      "ERROR: SDKTextUtils::drawString: SDKString has encoding 3, but the currently set language has encoding 2\n");
   EXPECT_EQ(drawn().size(), 2u);  // drawn anyway
   EXPECT_EQ(printed([&] {
               SDKTextUtils::drawSubString(u.get(), 0, 2, 0, 0, 0, recordPart);

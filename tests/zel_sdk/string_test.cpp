@@ -119,9 +119,8 @@ TEST_F(StringTest, CopyCharArrayByEncodingPair) {
     bool message;
   };
   const Case cases[] = {
-      {0, 0, 2, false}, {1, 1, 2, false}, {2, 2, 2, false}, {1, 2, 2, false}, {1, 3, 2, false},
-      {1, 0, 2, false}, {2, 0, 2, false}, {0, 1, 0, true},  {0, 2, 0, true},  {2, 3, 0, true},
-      {2, 1, 0, true},
+      {0, 0, 2, false}, {1, 1, 2, false}, {2, 2, 2, false}, {1, 2, 2, false}, {1, 3, 2, false}, {1, 0, 2, false},
+      {2, 0, 2, false}, {0, 1, 0, true},  {0, 2, 0, true},  {2, 3, 0, true},  {2, 1, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.src << " -> " << c.dst);

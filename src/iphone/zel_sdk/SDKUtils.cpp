@@ -57,8 +57,8 @@ midp::array<short> SDKUtils::wrapString(SDKStringZel& s, midp::array<short>& tab
   if (!str) return table;
   unsigned short nl = static_cast<unsigned short>(newline);
   if (table.length > 0) {
-    SDKTextUtils::wrapSubString(str, 0, str->length, reinterpret_cast<unsigned short*>(table.elements()),
-                                table.length, width, nl);
+    SDKTextUtils::wrapSubString(str, 0, str->length, reinterpret_cast<unsigned short*>(table.elements()), table.length,
+                                width, nl);
     return table;
   }
   unsigned short* made = SDKTextUtils::wrapSubString(str, 0, str->length, nullptr, 0, width, nl);

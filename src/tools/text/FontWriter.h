@@ -56,7 +56,9 @@ struct GeneratedFont {
   int height = 0;
   std::vector<unsigned char> coverage;
 
-  bool descriptor(Bytes& out, std::string* error = nullptr) const { return writeFontDescriptor(description, out, error); }
+  bool descriptor(Bytes& out, std::string* error = nullptr) const {
+    return writeFontDescriptor(description, out, error);
+  }
   // The glyph image in one colour (0xRRGGBB), coverage as alpha.
   bool png(uint32_t rgb, Bytes& out) const;
 };

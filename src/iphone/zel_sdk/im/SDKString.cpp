@@ -117,8 +117,7 @@ SDKString* SDKString::append(const SDKString* other) {
 
 int SDKString::copyCharArray(const signed char* src, int srcStart, int srcEncoding, signed char* dst, int dstStart,
                              int dstEncoding, int count) {
-  bool sameBytes =
-      srcEncoding == dstEncoding || (srcEncoding == SDK_ENCODING_ASCII && dstEncoding != SDK_ENCODING_UTF);
+  bool sameBytes = srcEncoding == dstEncoding || (srcEncoding == SDK_ENCODING_ASCII && dstEncoding != SDK_ENCODING_UTF);
   bool widen = srcEncoding != SDK_ENCODING_UTF && dstEncoding == SDK_ENCODING_UTF;
   if (!sameBytes && !widen) {
     midp::System::println("Cannot copy characters from a non ASCII string to a non UTF string.");

@@ -97,7 +97,7 @@ void SDKTextUtils::loadCharMap(signed char encoding) {
 
 midp::InputStream* SDKTextUtils::openResource(const char* name) {
   if (s_openResource) return s_openResource(name);
-  return nullptr;
+  return midp::Class::getResourceAsStream(new midp::String(name));
 }
 
 // ---- header -------------------------------------------------------------------

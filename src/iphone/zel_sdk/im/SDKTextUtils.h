@@ -14,9 +14,9 @@ class InputStream;
 // A language of the bank.
 struct SDKStringLanguage {
   int encoding = 0;
-  midp::array<signed char> code;            // 5 bytes, padded with spaces
-  unsigned char flag = 0;                   // stored, not used here
-  midp::array<unsigned short> chunkSizes;   // text bytes of each chunk in this language
+  midp::array<signed char> code;           // 5 bytes, padded with spaces
+  unsigned char flag = 0;                  // stored, not used here
+  midp::array<unsigned short> chunkSizes;  // text bytes of each chunk in this language
 };
 
 // A chunk of strings as the header describes it.
@@ -41,8 +41,7 @@ struct SDKStringGroup {
 
 // Receives each glyph part to draw: copy the width x height rectangle at
 // (srcX, srcY) of `image` to (dstX, dstY), top-left aligned.
-typedef void (*SDKRenderFunc)(void* image, short dstX, short dstY, short width, short height, short srcX,
-                              short srcY);
+typedef void (*SDKRenderFunc)(void* image, short dstX, short dstY, short width, short height, short srcX, short srcY);
 
 class SDKTextUtils {
  public:
@@ -90,20 +89,20 @@ class SDKTextUtils {
 
   // Measuring, drawing and wrapping; runs are clamped to the string.
   static int getSubStringSize(const SDKString* s, int start, int count);
-  static void drawSubString(const SDKString* s, int start, int count, int x, int y, int anchor,
-                            SDKRenderFunc render);
+  static void drawSubString(const SDKString* s, int start, int count, int x, int y, int anchor, SDKRenderFunc render);
   // Draws `count` lines from table entry `first` (1 = the first line) of a
   // line-break table holding `tableLength` entries.
-  static void drawWrappedString(const SDKString* s, const unsigned short* table, int tableLength, int first,
-                                int count, int x, int y, int anchor, SDKRenderFunc render);
+  static void drawWrappedString(const SDKString* s, const unsigned short* table, int tableLength, int first, int count,
+                                int x, int y, int anchor, SDKRenderFunc render);
   // Breaks the run into lines of at most `width` pixels into `table`, which
   // holds `tableLength` entries: lines that do not fit are left out, the
   // table ending at the last line that fits. With a null table, returns a new
   // table of exactly n + 3 entries (delete[] it).
-  static unsigned short* wrapSubString(const SDKString* s, int start, int count, unsigned short* table,
-                                       int tableLength, int width, unsigned short newline);
+  static unsigned short* wrapSubString(const SDKString* s, int start, int count, unsigned short* table, int tableLength,
+                                       int width, unsigned short newline);
 
-  // Opens a bank file by name; the default asks the resource lookup.
+  // Opens a bank file by name: through s_openResource when set, otherwise
+  // with the resource lookup (bundle, then documents).
   typedef midp::InputStream* (*ResourceOpener)(const char* name);
   static ResourceOpener s_openResource;
   static midp::InputStream* openResource(const char* name);
