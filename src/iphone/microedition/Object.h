@@ -42,9 +42,7 @@ class Object : public ReferenceCounted {
 
   virtual Class* getClass() const = 0;
   virtual bool equals(const Object* o) const { return o == this; }
-  virtual int hashCode() const {
-    return static_cast<int>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this)));
-  }
+  virtual int hashCode() const { return static_cast<int>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this))); }
 };
 
 // Metaobject base. getName and newInstance hand new objects to the caller.
@@ -59,14 +57,13 @@ class Class : public Object {
   static InputStream* getResourceAsStream(String* name);
 };
 
-// Takes a reference on `next`, releases the one on `slot`, stores `next`.
-// Safe when `next` is already held in `slot`.
+// Takes a reference on `next`, releases the one on `slot`, then stores
+// `next`: safe when `next` is already held in `slot`.
 template <class T, class U>
 inline void setRef(T*& slot, U* next) {
-  if (next) static_cast<ReferenceCounted*>(static_cast<Object*>(next))->_incRef();
-  T* old = slot;
+  if (next) static_cast<Object*>(next)->_incRef();
+  if (slot) DECREF(static_cast<Object*>(slot));
   slot = next;
-  if (old) DECREF(static_cast<Object*>(old));
 }
 
 // Releases the reference held in `slot` and clears it.
@@ -90,11 +87,11 @@ void __raw_dealloc(void* p);
 //     MIDP_CLASS_IMPL(X, XClass, "dotted.Name", new X())   // or nullptr
 #define MIDP_OBJECT_CLASS ::midp::Class* getClass() const override;
 
-#define MIDP_METACLASS(MetaName)                                \
-  class MetaName : public ::midp::Class {                       \
-   public:                                                      \
-    ::midp::String* getName() const override;                   \
-    ::midp::Object* newInstance() const override;               \
+#define MIDP_METACLASS(MetaName)                  \
+  class MetaName : public ::midp::Class {         \
+   public:                                        \
+    ::midp::String* getName() const override;     \
+    ::midp::Object* newInstance() const override; \
   };
 
 #define MIDP_CLASS_IMPL(ClassName, MetaName, dottedName, newInstanceExpr)              \

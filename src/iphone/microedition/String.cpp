@@ -27,10 +27,8 @@ MIDP_CLASS_IMPL(String, StringClass, "java.lang.String", new String())
 MIDP_CLASS_IMPL(Long, LongClass, "java.lang.Long", nullptr)
 
 void String::assignBytes(const char* bytes, int n) {
-  if (n <= 0) {
-    m_chars = array<unsigned char>();
-    return;
-  }
+  m_chars.discard();
+  if (n <= 0) return;
   array<unsigned char> block(n + 1);
   std::memcpy(block.elements(), bytes, static_cast<size_t>(n));
   block[n] = 0;
@@ -87,13 +85,15 @@ bool String::endsWith(const String& suffix) const {
 }
 
 String operator+(const String& a, const String& b) {
+  String result;
   int na = a.charCount(), nb = b.charCount();
-  if (na + nb == 0) return String();
-  array<char> buf(na + nb + 1);
-  std::memcpy(buf.elements(), a.c_str(), static_cast<size_t>(na));
-  std::memcpy(buf.elements() + na, b.c_str(), static_cast<size_t>(nb));
-  buf[na + nb] = 0;
-  return String(buf.elements());
+  if (na + nb == 0) return result;
+  array<unsigned char> block(na + nb + 1);
+  std::memcpy(block.elements(), a.c_str(), static_cast<size_t>(na));
+  std::memcpy(block.elements() + na, b.c_str(), static_cast<size_t>(nb));
+  block[na + nb] = 0;
+  result.m_chars = block;
+  return result;
 }
 
 }  // namespace midp

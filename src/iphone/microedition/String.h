@@ -28,13 +28,15 @@ class String : public Object {
   int charCount() const { return m_chars.length < 2 ? 0 : m_chars.length - 1; }
   bool isEmpty() const { return charCount() == 0; }
   // The NUL-terminated bytes; "" for the empty string (which has no block).
-  const char* c_str() const {
-    return m_chars.length < 2 ? "" : reinterpret_cast<const char*>(m_chars.elements());
-  }
+  const char* c_str() const { return m_chars.length < 2 ? "" : reinterpret_cast<const char*>(m_chars.elements()); }
 
   const array<unsigned char>& chars() const { return m_chars; }
 
+  friend String operator+(const String& a, const String& b);
+
  private:
+  // Gives the string a block of its own holding the n bytes and a 0 (empty
+  // and without a block when n is 0).
   void assignBytes(const char* bytes, int n);
 
   array<unsigned char> m_chars;

@@ -68,6 +68,8 @@ class array : public array_base {
   explicit array(int n) {
     if (n < 1) return;
     T* storage = allocator<T>::allocate(static_cast<unsigned int>(n));
+    // Each element is a copy of a default value of its own, so no two
+    // elements share anything.
     for (int i = 0; i < n; ++i) {
       T tmp{};
       ::new (static_cast<void*>(storage + i)) T(tmp);
@@ -89,14 +91,16 @@ class array : public array_base {
   T* elements() const { return data ? static_cast<T*>(data->elements) : nullptr; }
 
  private:
+  // Detaches the block; the last holder destroys the elements in index
+  // order and frees the storage.
   void release() {
     int n = length;
     array_data* d = data;
+    void* storage = d ? d->elements : nullptr;
+    bool owns = d ? d->ownsElements : false;
     data = nullptr;
     length = 0;
     if (!d || !d->_decRef()) return;
-    void* storage = d->elements;
-    bool owns = d->ownsElements;
     delete d;
     if (!owns || !storage) return;
     T* p = static_cast<T*>(storage);
