@@ -63,6 +63,8 @@ MediaFadeThread::~MediaFadeThread() { manager->m_liveFades.fetch_sub(1); }
 
 void MediaFadeThread::setClock(MediaFadeClock* clock) { g_fadeClock.store(clock ? clock : &g_systemClock); }
 
+// The manager's own operations are called directly, not through its
+// virtual table: its destructor may already be waiting for this fade.
 void MediaFadeThread::run() {
   _incRef();
   MediaFadeClock* clock = g_fadeClock.load();
@@ -70,14 +72,14 @@ void MediaFadeThread::run() {
   bool something = true;
   switch (kind) {
     case KIND_MASTER:
-      start = manager->getVolume();
+      start = manager->MediaManager::getVolume();
       break;
     case KIND_GROUP:
-      start = manager->getGroupVolume(group);
+      start = manager->MediaManager::getGroupVolume(group);
       break;
     default:
-      start = static_cast<float>(manager->getMediaVolume(group, media));
-      if (!manager->isMediaPlaying(group, media) && target == 0.0f) something = false;
+      start = static_cast<float>(manager->MediaManager::getMediaVolume(group, media));
+      if (!manager->MediaManager::isMediaPlaying(group, media) && target == 0.0f) something = false;
       break;
   }
   if (something && start != target) {
@@ -98,13 +100,13 @@ void MediaFadeThread::run() {
       }
       switch (kind) {
         case KIND_MASTER:
-          manager->setVolume(value);
+          manager->MediaManager::setVolume(value);
           break;
         case KIND_GROUP:
-          manager->setGroupVolume(group, value);
+          manager->MediaManager::setGroupVolume(group, value);
           break;
         default:
-          manager->setMediaVolume(group, media, static_cast<int>(value));
+          manager->MediaManager::setMediaVolume(group, media, static_cast<int>(value));
           break;
       }
       if (value == target) break;
