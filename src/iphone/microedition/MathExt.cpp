@@ -92,7 +92,7 @@ int MathExt::degreesToRadiansF(int d) { return Fmul(d, 1144); }
 
 int MathExt::radiansToDegreesF(int r) { return Fmul(r, 3754936); }
 
-void MathExt::getLineNormal2DCW(int* dir, int* out) {
+void MathExt::getLineNormal2DCW(const int* dir, int* out) {
   int x = wrapNeg(dir[1]);
   int y = dir[0];
   out[0] = x;
@@ -218,7 +218,7 @@ void MathExt::normalise2(int* v) { normalise(v, 2); }
 
 void MathExt::normalise3(int* v) { normalise(v, 3); }
 
-int MathExt::angleBetweenVectors3D(int* a, int* b) {
+int MathExt::angleBetweenVectors3D(const int* a, const int* b) {
   uint64_t dot = static_cast<uint64_t>(int64_t{a[0]} * b[0]) + static_cast<uint64_t>(int64_t{a[1]} * b[1]) +
                  static_cast<uint64_t>(int64_t{a[2]} * b[2]);
   int64_t d = static_cast<int64_t>(dot) >> 16;
@@ -232,7 +232,7 @@ int MathExt::angleBetweenVectors3D(int* a, int* b) {
   return c < 0 ? Facos(c) : PI_F - Facos(c);
 }
 
-signed char MathExt::classifyPointsWRTLine(midp::array<midp::array<int> > points, int* normal, int* point) {
+signed char MathExt::classifyPointsWRTLine(midp::array<midp::array<int> > points, const int* normal, const int* point) {
   int positive = 0;
   int negative = 0;
   for (int i = 0; i < points.length; ++i) {

@@ -32,7 +32,7 @@ class MathExt {
   static int degreesToRadiansF(int d);
   static int radiansToDegreesF(int r);
   // out = (-dir[1], dir[0]).
-  static void getLineNormal2DCW(int* dir, int* out);
+  static void getLineNormal2DCW(const int* dir, int* out);
   // a + (b - a) * t.
   static int minMaxFactorF(int a, int b, int t);
 
@@ -59,14 +59,15 @@ class MathExt {
   static void normalise2(int* v);
   static void normalise3(int* v);
   // Between pi/2 (perpendicular) and pi (parallel or opposite).
-  static int angleBetweenVectors3D(int* a, int* b);
+  static int angleBetweenVectors3D(const int* a, const int* b);
   // Sides of the (x, z) points against the line through `point` with `normal`:
   // CLASSIFY_POSITIVE_SIDE, CLASSIFY_INTERSECTION or -1 (all negative or on it).
-  static signed char classifyPointsWRTLine(midp::array<midp::array<int> > points, int* normal, int* point);
+  static signed char classifyPointsWRTLine(midp::array<midp::array<int> > points, const int* normal, const int* point);
 
   static int linearstepF(int e0, int e1, int x);
   static int smoothstepF(int e0, int e1, int x);
-  // Moves current toward target by (target - current) * rate * dt without
-  // overshooting, at least one unit per call.
+  // Moves current toward target without overshooting, at least one unit per
+  // call: step = Fmul((target - current) * rate, dt), the first product in
+  // 32 bits.
   static int interpFilter(int current, int target, int rate, int dt);
 };
