@@ -1,8 +1,20 @@
 #include "iphone/zel_sdk/SDKUtils.h"
 
+#include "iphone/microedition/Graphics.h"
+#include "iphone/microedition/Image.h"
 #include "iphone/zel_sdk/im/SDKFont.h"
 #include "iphone/zel_sdk/im/SDKString.h"
 #include "iphone/zel_sdk/im/SDKTextUtils.h"
+
+midp::Graphics* SDKUtils::s_graphics = nullptr;
+
+void SDKUtils::setGraphics(midp::Graphics* g) { midp::setRef(s_graphics, g); }
+
+void SDKUtils::renderFunc(void* image, short dstX, short dstY, short width, short height, short srcX, short srcY) {
+  if (!s_graphics) return;
+  // Anchor 9 holds none of drawRegion's anchor bits: top-left placement.
+  s_graphics->drawRegion(static_cast<const midp::Image*>(image), srcX, srcY, width, height, 0, dstX, dstY, 9);
+}
 
 int SDKUtils::loadTextHeader(midp::array<signed char>& data) {
   return SDKTextUtils::loadTextHeader(data.elements(), data.length);
@@ -47,6 +59,10 @@ SDKStringZel SDKUtils::getHeaderString(int language, int index, SDKStringZel& s)
   return s;
 }
 
+void SDKUtils::drawString(SDKStringZel& s, int x, int y, int anchor) {
+  if (SDKString* str = s.getString()) SDKTextUtils::drawSubString(str, 0, str->length, x, y, anchor, renderFunc);
+}
+
 int SDKUtils::getStringSize(SDKStringZel& s) {
   SDKString* str = s.getString();
   return str ? SDKTextUtils::getSubStringSize(str, 0, str->length) : 0;
@@ -65,6 +81,14 @@ midp::array<short> SDKUtils::wrapString(SDKStringZel& s, midp::array<short>& tab
   midp::array<short> result = convertWrapData(made);
   delete[] made;
   return result;
+}
+
+void SDKUtils::drawWrappedString(SDKStringZel& s, midp::array<short>& table, int first, int count, int x, int y,
+                                 int anchor) {
+  SDKString* str = s.getString();
+  if (!str) return;
+  SDKTextUtils::drawWrappedString(str, reinterpret_cast<const unsigned short*>(table.elements()), table.length, first,
+                                  count, x, y, anchor, renderFunc);
 }
 
 midp::array<short> SDKUtils::convertWrapData(unsigned short* data) {
