@@ -75,7 +75,7 @@ TEST_F(BankTest, WithoutHeaderStringsTextZeroIsInChunkOne) {
   bank.languages = {{"en", 1, 0, {}}};
   BankChunk c1;
   c1.strings = {{}};
-  for (int i = 0; i < 300; ++i) c1.strings[0].push_back("s" + std::to_string(i));
+  for (int i = 0; i < 300; ++i) c1.strings[0].push_back(std::to_string(i).insert(0, 1, 's'));
   bank.chunks = {c1};
   ASSERT_EQ(installBank(bank), 1);
   SDKTextUtils::loadStringsChunk(1);

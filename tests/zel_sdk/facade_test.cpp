@@ -58,7 +58,8 @@ TEST_F(FacadeTest, CopiesShareOneString) {
   a.data->setCharAt(1, 'q');
   a.data->setLength(2);
   EXPECT_EQ(textOf(b), u"xq");
-  c = c;  // self-assignment keeps the data
+  SDKStringZel& same = c;
+  c = same;  // assigning the data already held keeps it
   EXPECT_EQ(c.data->getRefCount(), 3);
 
   midp::array<SDKStringZel> list(2);
