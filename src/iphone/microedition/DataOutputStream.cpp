@@ -22,6 +22,12 @@ bool DataOutputStream::close() {
   return ok;
 }
 
+void DataOutputStream::writeShort(int v) {
+  uint32_t u = static_cast<uint32_t>(v);
+  unsigned char b[2] = {static_cast<unsigned char>(u >> 8), static_cast<unsigned char>(u)};
+  write(b, 2);
+}
+
 void DataOutputStream::writeInt(int v) {
   uint32_t u = static_cast<uint32_t>(v);
   unsigned char b[4] = {static_cast<unsigned char>(u >> 24), static_cast<unsigned char>(u >> 16),

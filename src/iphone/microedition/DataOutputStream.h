@@ -24,6 +24,8 @@ class DataOutputStream : public OutputStream {
 
   void writeByte(unsigned char v) { write(v); }
   void writeBoolean(bool v) { write(static_cast<unsigned char>(v ? 1 : 0)); }
+  // The low 16 bits, high byte first, in one two-byte block write.
+  void writeShort(int v);
   // One four-byte block write.
   void writeInt(int v);
   // Four single-byte writes.
