@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "Held.h"
+#include "iphone/microedition/m3g/Image2D.h"
 #include "iphone/microedition/m3g/World.h"
 
 using namespace m3g;
@@ -364,4 +365,20 @@ TEST(Node, TransformToFromTwoThreads) {
   EXPECT_EQ(failures[0], 0);
   EXPECT_EQ(failures[1], 0);
   EXPECT_FALSE(Node::s_nodeListLocked.load());
+}
+
+TEST(Node, CastByClassId) {
+  Held<Group> group(new Group());
+  Held<World> world(new World());
+  Held<Camera> camera(new Camera());
+  Held<Background> background(new Background());
+  Held<Image2D> image(new Image2D());
+  struct Case {
+    Object3D* o;
+    bool node;
+  } cases[] = {{group, true}, {world, true}, {camera, true}, {background, false}, {image, false}, {nullptr, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.o ? c.o->getM3GUniqueClassID() : -1);
+    EXPECT_EQ(m3g_cast<Node>(c.o), c.node ? static_cast<Node*>(c.o) : nullptr);
+  }
 }

@@ -14,6 +14,7 @@ class Group;
 class World;
 class Mesh;
 class Image2D;
+class Node;
 
 // Object types of the .m3g format. A class's id (getM3GUniqueClassID) is the
 // type its objects have in a file; the types without a class are listed for
@@ -124,6 +125,14 @@ MIDP_METACLASS(Object3DClass)
 template <class T>
 struct CastClassIDs;
 
+template <>
+struct CastClassIDs<Node> {
+  static bool accepts(int id) {
+    return id == ClassID::CAMERA || id == ClassID::GROUP || id == ClassID::LIGHT || id == ClassID::MESH ||
+           id == ClassID::MORPHING_MESH || id == ClassID::SKINNED_MESH || id == ClassID::SPRITE3D ||
+           id == ClassID::WORLD;
+  }
+};
 template <>
 struct CastClassIDs<Group> {
   static bool accepts(int id) { return id == ClassID::GROUP || id == ClassID::WORLD; }
