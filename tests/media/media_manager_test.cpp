@@ -9,6 +9,7 @@
 #include "FakePlayer.h"
 #include "SoundFiles.h"
 #include "iphone/generic/MediaManager.h"
+#include "iphone/generic/ResourceManager.h"
 #include "support/AppFolders.h"
 
 namespace {
@@ -312,7 +313,9 @@ TEST(MediaManager, LoadMediaMakesOnePlayerPerSlot) {
     EXPECT_TRUE(mm.isMediaPlaying(1, 4));
   }
   MediaManager::setMediaFileNameLookup(nullptr);
-  EXPECT_EQ(MediaManager::mediaFileName(4), nullptr);
+  EXPECT_STREQ(MediaManager::mediaFileName(4), "sfx_Accept.wav");  // the resource table again
+  EXPECT_STREQ(MediaManager::mediaFileName(0), ResourceManager::RESOURCE_FILENAMES_LIST[372]);
+  EXPECT_EQ(MediaManager::mediaFileName(148), nullptr);
   mediatest::drainRegistry();
   EXPECT_EQ(midp::Manager::registeredCount(), 0);  // the manager's end freed them all
   mediatest::resetAudio();

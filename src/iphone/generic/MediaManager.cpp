@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "iphone/generic/ResourceManager.h"
 #include "iphone/microedition/String.h"
 #include "iphone/microedition/System.h"
 #include "iphone/microedition/media/Manager.h"
@@ -18,8 +19,7 @@ class SystemFadeClock : public MediaFadeClock {
 SystemFadeClock g_systemClock;
 std::atomic<MediaFadeClock*> g_fadeClock{&g_systemClock};
 
-const char* noMediaFileName(int) { return nullptr; }
-std::atomic<MediaManager::MediaFileNameLookup> g_mediaFileName{&noMediaFileName};
+std::atomic<MediaManager::MediaFileNameLookup> g_mediaFileName{&ResourceManager::getMediaFileName};
 
 // Clamps to lo..hi; NaN becomes lo.
 float clampf(float v, float lo, float hi) {
@@ -159,7 +159,7 @@ MediaManager::~MediaManager() {
 }
 
 void MediaManager::setMediaFileNameLookup(MediaFileNameLookup lookup) {
-  g_mediaFileName.store(lookup ? lookup : &noMediaFileName);
+  g_mediaFileName.store(lookup ? lookup : &ResourceManager::getMediaFileName);
 }
 
 const char* MediaManager::mediaFileName(int media) { return g_mediaFileName.load()(media); }

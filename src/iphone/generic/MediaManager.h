@@ -120,7 +120,9 @@ class MediaManager {
   int groupCount() const { return m_groups; }
 
   // The file name of medium m (0..147), or null when it has none: the
-  // resource table's name for the medium's resource id.
+  // resource table's name for the medium's resource id
+  // (ResourceManager::getMediaFileName) unless a test installs another
+  // lookup; null restores the table's.
   using MediaFileNameLookup = const char* (*)(int media);
   static void setMediaFileNameLookup(MediaFileNameLookup lookup);
   static const char* mediaFileName(int media);
