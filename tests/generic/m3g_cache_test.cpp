@@ -29,6 +29,13 @@ int testFlags(int id) {
   }
 }
 
+// One root of a fake file: "G12" for a group with user id 12.
+std::string root(char kind, int id) {
+  std::string s = std::to_string(id);
+  s.insert(s.begin(), kind);
+  return s;
+}
+
 class Cache : public testing::Test, public testsupport::AppFolders {
  protected:
   void SetUp() override {
@@ -77,7 +84,7 @@ class Cache : public testing::Test, public testsupport::AppFolders {
 }  // namespace
 
 TEST_F(Cache, HitsMissesRotationAndPersistentSlots) {
-  for (int id : {5, 10, 11, 12, 13, 20}) put(id, "G" + std::to_string(id));
+  for (int id : {5, 10, 11, 12, 13, 20}) put(id, root('G', id));
   put(30, "I30");
   rm->setCacheGroupLimit(1, 3);
 
@@ -167,7 +174,7 @@ TEST_F(Cache, FirstKindCachedAnswersAndClearingNullsSharedArrays) {
 
 TEST_F(Cache, MergedFiles) {
   std::string objects;
-  for (int i = 0; i < 13; ++i) objects += "G" + std::to_string(100 + i) + " ";
+  for (int i = 0; i < 13; ++i) objects += root('G', 100 + i) + " ";
   put(57, objects + "I113");
   struct Case {
     int merged;
@@ -218,7 +225,7 @@ TEST_F(Cache, FullTableEvictsTheNextNonPersistentSlot) {
   put(5, "G5");
   EXPECT_EQ(node(5), 5);
   for (int id = 101; id < 199; ++id) {
-    put(id, "G" + std::to_string(id));
+    put(id, root('G', id));
     ASSERT_EQ(node(id), id);
   }
   ASSERT_EQ(rm->groupCounts[2], 99);
@@ -235,7 +242,7 @@ TEST_F(Cache, FullTableEvictsTheNextNonPersistentSlot) {
 }
 
 TEST_F(Cache, LoaderAndFrameThreadsShareIt) {
-  for (int id = 10; id < 14; ++id) put(id, "G" + std::to_string(id) + " G1");
+  for (int id = 10; id < 14; ++id) put(id, root('G', id) + " G1");
   rm->setCacheGroupLimit(1, 2);
   std::thread loader([this] {
     for (int i = 0; i < 2000; ++i) {
