@@ -5,6 +5,10 @@
 #include <memory>
 
 #include "iphone/microedition/iphone/CocoaTimer.h"
+#include "iphone/microedition/media/Manager.h"
+#include "platform/app/Application.h"
+#include "platform/audio/AudioSession.h"
+#include "platform/log/Log.h"
 #include "platform/memory/Memory.h"
 
 namespace midp {
@@ -46,6 +50,41 @@ void RuntimeIPhone::scheduleTimer(Timer* t, long delay, long period) {
 void RuntimeIPhone::scheduleTimerAtFixedRate(Timer* t, long delay, long period) {
   addTimer(t);
   std::make_shared<CocoaTimer>()->schedule(t, static_cast<int>(delay), static_cast<int>(period));
+}
+
+void RuntimeIPhone::resumeAudio() {
+  namespace audio = platform::audio;
+  audio::AudioSession& session = audio::AudioSession::shared();
+  aquireBusyLock();
+  uint32_t playing = 0;
+  uint32_t size = sizeof playing;
+  session.getProperty(audio::kPropertyOtherAudioIsPlaying, &size, &playing);
+  otherAudioPlaying.store(playing != 0);
+  const uint32_t category = playing != 0 ? audio::kCategoryAmbientSound : audio::kCategorySoloAmbientSound;
+  if (session.setProperty(audio::kPropertyAudioCategory, sizeof category, &category) != audio::kNoError) {
+    platform::log("ERROR SETTING AUDIO CATEGORY!\n");
+  }
+  const double rate = 22050.0;
+  if (session.setProperty(audio::kPropertyPreferredHardwareSampleRate, sizeof rate, &rate) != audio::kNoError) {
+    platform::log("ERROR SETTING AUDIO SAMPLE RATE!\n");
+  }
+  if (session.setActive(true) != audio::kNoError) platform::log("ERROR SETTING AUDIO SESSION ACTIVE!\n");
+  if (savedContext) alcMakeContextCurrent(savedContext);
+  releaseLock();
+}
+
+void RuntimeIPhone::tearDownAudio() {
+  aquireBusyLock();
+  savedContext = alcGetCurrentContext();
+  alcMakeContextCurrent(nullptr);
+  platform::audio::AudioSession::shared().setActive(false);
+  otherAudioPlaying.store(true);
+  releaseLock();
+}
+
+void RuntimeIPhone::launchBrowser(const char* url) {
+  if (!url) return;
+  if (platform::Application* app = platform::Application::shared()) app->openURL(url);
 }
 
 }  // namespace midp
