@@ -67,9 +67,8 @@ void DemoCanvas::paint(midp::Graphics* g) {
   for (int i = 0; i < 3; ++i) {
     const Pointer& p = pointers[i];
     g->setColor(kPointerColours[i]);
-    if (p.down) {
-      g->fillArc(p.x - kMarkerRadius, p.y - kMarkerRadius, 2 * kMarkerRadius, 2 * kMarkerRadius, 0, 360);
-    }
+    // fillArc takes the centre.
+    if (p.down) g->fillArc(p.x, p.y, 2 * kMarkerRadius, 2 * kMarkerRadius, 0, 360);
   }
 }
 
