@@ -6,6 +6,8 @@
 #include <mutex>
 #include <set>
 
+#include "platform/audio/AudioSession.h"
+
 namespace platform::audio {
 
 namespace {
@@ -49,7 +51,12 @@ OutputMode outputMode() { return g_mode.load(); }
 ALCdevice* openEffectsDevice() {
   OutputMode mode = g_mode.load();
   if (mode == OutputMode::None) return nullptr;
-  if (mode == OutputMode::System) return alcOpenDevice(nullptr);
+  if (mode == OutputMode::System) {
+    // The audio session silences the device while it is inactive.
+    ALCdevice* device = alcOpenDevice(nullptr);
+    AudioSession::shared().addOutputDevice(device);
+    return device;
+  }
   const LoopbackEntryPoints& ep = loopbackEntryPoints();
   if (!ep.open) return nullptr;
   ALCdevice* device = ep.open(nullptr);
@@ -66,6 +73,7 @@ void closeEffectsDevice(ALCdevice* device) {
     std::lock_guard<std::mutex> hold(g_devicesLock);
     g_loopbackDevices.erase(device);
   }
+  AudioSession::shared().removeOutputDevice(device);
   alcCloseDevice(device);
 }
 
