@@ -7,7 +7,10 @@
 #include "iphone/generic/AnimPlayer.h"
 #include "iphone/generic/AnimationFileWriter.h"
 #include "iphone/generic/AnimationManager.h"
+#include "iphone/generic/ResourceManager.h"
 #include "iphone/microedition/ByteArrayInputStream.h"
+#include "support/AppFolders.h"
+#include "support/PngBuilder.h"
 
 namespace {
 
@@ -322,6 +325,58 @@ TEST_F(Anim2D, StartingTheSameAnimationResumesUnlessRestarted) {
   p.startAnim(1, false, false);
   EXPECT_EQ(p.frame, 0);
   EXPECT_TRUE(p.running && p.started);
+}
+
+class Anim2DFiles : public Anim2D, public testsupport::AppFolders {
+ protected:
+  bool put(int id, const midp::array<signed char>& bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.elements());
+    return testsupport::writeFile(bundle + "/" + ResourceManager::RESOURCE_FILENAMES_LIST[id],
+                                  p ? testsupport::Bytes(p, p + bytes.length) : testsupport::Bytes());
+  }
+};
+
+TEST_F(Anim2DFiles, TablesAndImagesComeThroughTheResourceTable) {
+  ResourceManager rm;
+  EXPECT_FALSE(AnimationManager::loadSubimageFile(data, rm));
+  EXPECT_FALSE(AnimationManager::loadAnimFile(data, rm));
+  EXPECT_FALSE(AnimationManager::loadColorsFile(data, rm));
+
+  SubimageFileWriter subs;
+  subs.addSubimage(1, 0, 0, 2, 2);
+  AnimDataFileWriter anims;
+  anims.addFrame(50);
+  anims.addPrimitive({0, 0, 0, 0});
+  ColorFileWriter colors;
+  for (int i = 0; i < 134; ++i) colors.addColor(i);
+  ASSERT_TRUE(put(46, subs.toByteArray()));
+  ASSERT_TRUE(put(3, anims.toByteArray()));
+  ASSERT_TRUE(put(41, colors.toByteArray()));
+  ASSERT_TRUE(testsupport::writeFile(bundle + "/padlock.png",
+                                     testsupport::rgbaPng({{0xFF0000FF, 0x00FF00FF}, {0x0000FFFF, 0xFFFFFFFF}})));
+  EXPECT_TRUE(AnimationManager::loadSubimageFile(data, rm));
+  EXPECT_TRUE(AnimationManager::loadAnimFile(data, rm));
+  EXPECT_TRUE(AnimationManager::loadColorsFile(data, rm));
+  EXPECT_EQ(data.palette.length, 402);
+  EXPECT_EQ(AnimationManager::animFrameGetDuration(0, 0), 50);
+
+  // "padlock.png" is resource 58, slot 1.
+  EXPECT_TRUE(AnimationManager::loadImage(rm, 58));
+  midp::Image* loaded = data.images[1];
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->getWidth(), 2);
+  EXPECT_TRUE(AnimationManager::loadImage(data, rm, 58));
+  EXPECT_EQ(data.images[1], loaded);
+  RecordingGraphics g;
+  AnimationManager::drawAnimFrame(&g, 0, 0, 0, 0);
+  EXPECT_EQ(g.calls[0], "drawRegion 2 0 0 2 2 0 0 0 9");
+
+  EXPECT_TRUE(AnimationManager::loadImage(rm, 328));  // "title.png" is not there
+  EXPECT_EQ(data.images[0], nullptr);
+  EXPECT_FALSE(AnimationManager::loadImage(rm, 59));
+  EXPECT_FALSE(AnimationManager::unloadImage(59));
+  EXPECT_TRUE(AnimationManager::unloadImage(58));
+  EXPECT_EQ(data.images[1], nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "iphone/generic/AnimPlayer.h"
+#include "iphone/generic/ResourceManager.h"
 #include "iphone/microedition/ByteArrayOutputStream.h"
 #include "iphone/microedition/DataInputStream.h"
 
@@ -80,6 +81,18 @@ void AnimationManager::constructAnimationManager(AnimationManagerData& data) {
 }
 
 AnimationManagerData* AnimationManager::getData() { return s_data.load(); }
+
+bool AnimationManager::loadSubimageFile(AnimationManagerData& data, ResourceManager& rm) {
+  return readSubimageFile(data, rm.loadBinaryFile(SUBIMAGE_RESOURCE));
+}
+
+bool AnimationManager::loadAnimFile(AnimationManagerData& data, ResourceManager& rm) {
+  return readAnimFile(data, rm.loadBinaryFile(ANIMDATA_RESOURCE));
+}
+
+bool AnimationManager::loadColorsFile(AnimationManagerData& data, ResourceManager& rm) {
+  return readColorsFile(data, rm.loadBinaryFile(COLOR_RESOURCE));
+}
 
 bool AnimationManager::readSubimageFile(AnimationManagerData& data, midp::InputStream* stream) {
   if (!stream) return false;
@@ -180,6 +193,39 @@ int AnimationManager::animFrameGetDuration(int anim, int frame) {
   AnimationManagerData* d = getData();
   int f = frameIndex(d, anim, frame);
   return f < 0 ? 0 : d->durations[f];
+}
+
+int AnimationManager::imageSlot(int resourceId) {
+  for (int i = 0; i < AnimationManagerData::IMAGE_COUNT; ++i)
+    if (ResourceManager::IMAGE_RES_IDS[i] == resourceId) return i;
+  return -1;
+}
+
+bool AnimationManager::loadImage(AnimationManagerData& data, ResourceManager& rm, int resourceId) {
+  int slot = imageSlot(resourceId);
+  if (slot < 0) return false;
+  if (slot >= data.images.length || data.images[slot]) return true;
+  midp::Image* image = rm.loadImage(resourceId);
+  if (image && image->getWidth() > 0 && image->getHeight() > 0) {
+    midp::setRef(data.images[slot], image);
+  } else if (image) {
+    image->_incRef();
+    midp::DECREF(image);
+  }
+  return true;
+}
+
+bool AnimationManager::loadImage(ResourceManager& rm, int resourceId) {
+  AnimationManagerData* d = getData();
+  return d && loadImage(*d, rm, resourceId);
+}
+
+bool AnimationManager::unloadImage(int resourceId) {
+  int slot = imageSlot(resourceId);
+  if (slot < 0) return false;
+  AnimationManagerData* d = getData();
+  if (d && slot < d->images.length) midp::releaseRef(d->images[slot]);
+  return true;
 }
 
 const AnimSubimage* AnimationManager::subimageAt(const AnimationManagerData* d, int word) {

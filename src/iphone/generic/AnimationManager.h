@@ -11,6 +11,7 @@
 #include "iphone/microedition/array.h"
 
 class AnimPlayer;
+class ResourceManager;
 
 // One rectangle of one of the sub-image PNGs.
 struct AnimSubimage {
@@ -90,6 +91,11 @@ class AnimationManager {
   // The tables the static functions use; null before any set-up.
   static AnimationManagerData* getData();
 
+  // Read "image.bin", "animdata.bin" and "color.bin" through `rm`: false
+  // when the file is missing or damaged (see the readers below).
+  static bool loadSubimageFile(AnimationManagerData& data, ResourceManager& rm);
+  static bool loadAnimFile(AnimationManagerData& data, ResourceManager& rm);
+  static bool loadColorsFile(AnimationManagerData& data, ResourceManager& rm);
   // The readers of the three files, over an opened stream that the reader
   // takes over (it is released, and so deleted when nobody else holds it).
   // They return false for a null stream or a damaged file, which changes
@@ -104,6 +110,16 @@ class AnimationManager {
   static int animGetNumFrames(int anim);
   // The display time of a frame in milliseconds; 0 outside the tables.
   static int animFrameGetDuration(int anim, int frame);
+
+  // False when resourceId is not one of the 11 sub-image PNGs; otherwise
+  // loads it into its slot unless the slot holds one, and returns true (also
+  // when the image could not be loaded: the slot then stays empty).
+  static bool loadImage(AnimationManagerData& data, ResourceManager& rm, int resourceId);
+  // The same on the tables set up last; false before any set-up.
+  static bool loadImage(ResourceManager& rm, int resourceId);
+  // False when resourceId is not one of the 11; otherwise empties its slot
+  // of the tables set up last, releasing the image.
+  static bool unloadImage(int resourceId);
 
   // Draws a frame at (x, y); nothing for an animation or frame that does not
   // exist. The clip in force before is restored afterwards; a palette colour
@@ -130,6 +146,8 @@ class AnimationManager {
   static int frameIndex(const AnimationManagerData* d, int anim, int frame);
   static int frameExtent(int anim, int frame, bool vertical);
   static const AnimSubimage* subimageAt(const AnimationManagerData* d, int word);
+  // The slot of a sub-image PNG's resource id, or -1.
+  static int imageSlot(int resourceId);
 
   static std::atomic<AnimationManagerData*> s_data;
   friend class AnimationManagerData;
