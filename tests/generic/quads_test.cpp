@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "QuadFixtures.h"
@@ -471,6 +473,50 @@ TEST_F(Overlay, SceneIsTheParallelLandscapeView) {
   std::vector<short> corners(12);
   quads.quadPositions->get(0, 4, corners.data());
   EXPECT_EQ(corners, (std::vector<short>{-1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+// A loader thread loads and frees one group and adds raw nodes while this
+// thread animates, shows, hides and hit-tests the quads.
+TEST_F(Overlay, LoadingOnAnotherThreadIsSerialisedWithTheFrameThread) {
+  QuadFileWriter w;
+  addTextures(w);
+  w.addGroup(-1, true, 0, 0, 0, 2);
+  w.addGroup(-1, true, 0, 0, 2, 1);
+  w.addMesh(quad(0, 0, 10, 10, 20, 20));
+  w.addMesh(quad(0, 3, 40, 10, 20, 20));
+  w.addMesh(quad(1, 1, 70, 10, 20, 20));
+  w.addAnimation(0, {{2, QuadMesh::OFFSET_X}}, {{10, {0}}, {0, {ONE * 50}}});
+  ASSERT_TRUE(load(w.toByteArray()));
+  quads.loadQuads(1);
+
+  std::atomic<bool> done{false};
+  std::thread loader([&] {
+    for (int i = 0; i < 200; ++i) {
+      quads.loadQuads(0);
+      m3g::Group* raw = new m3g::Group();
+      raw->_incRef();
+      quads.addRawChild(raw);
+      quads.removeRawChild(raw);
+      midp::DECREF(raw);
+      quads.freeQuads(0);
+    }
+    done = true;
+  });
+  while (!done) {
+    quads.playAnim(0, AnimPlayerQuad::LOOP);
+    quads.updateAnim(0, 3);
+    quads.setMeshVisible(0, true);
+    quads.setGroupVisible(0, true);
+    quads.isPointWithinMesh(0, 10, 10, 0, 0);
+    quads.getMeshVisible(1);
+  }
+  loader.join();
+  EXPECT_EQ(quads.groups[0].group, nullptr);
+  EXPECT_EQ(quads.images[1].image, nullptr);
 }
 
 }  // namespace
