@@ -1,0 +1,61 @@
+// Reads .m3g files into scene-graph objects and returns the file's roots.
+#pragma once
+
+#include <cstddef>
+
+#include "iphone/microedition/DataInputStream.h"
+#include "iphone/microedition/m3g/Object3D.h"
+
+namespace m3g {
+
+class Camera;
+class Group;
+class Node;
+class Transformable;
+
+// Four bytes, least significant first: a big-endian readInt with its bytes
+// reversed.
+int readIntLE(midp::DataInputStream& in);
+
+class Loader {
+ public:
+  // AB 4A 53 52 31 38 34 BB 0D 0A 1A 0A.
+  static const unsigned char M3G_FILE_IDENTIFIER[12];
+
+  // Reads the whole stream and returns, in file order, the objects that no
+  // later record refers to; each holds one reference that belongs to the
+  // caller (the array itself releases nothing). A null stream or a wrong
+  // identifier gives an empty array and leaves the stream open; otherwise the
+  // stream is closed at the end. The stream is referenced for the call, so
+  // one that nobody else holds is destroyed by it.
+  //
+  // Files are outside input and nothing is trusted: a damaged file (a short
+  // or inconsistent section or record, a count or length beyond the bytes
+  // present, a failed inflate) ends the load, and the result holds the roots
+  // of the objects read before the damage. A section compressed with
+  // anything but zlib rejects the whole file (empty result). A reference to
+  // an index outside the table, to an object of a type without a reader, or
+  // to an object of the wrong class for its field resolves to null.
+  static midp::array<Object3D*> load(midp::InputStream* stream);
+
+ private:
+  // The object table with the root flags; one object's data over it.
+  struct Table;
+  struct Reader;
+
+  // Reads a section's objects into the table; false on damage.
+  static bool loadSection(const unsigned char* objects, size_t length, Table& table);
+  static Object3D* loadObject(int type, Reader& in);
+  static void loadObject3D(Object3D* o, Reader& in);
+  static void loadTransformable(Transformable* o, Reader& in);
+  static void loadNode(Node* o, Reader& in);
+  static void loadGroupChildren(Group* o, Reader& in);
+  static Object3D* loadAnimationController(Reader& in);
+  static Object3D* loadAnimationTrack(Reader& in);
+  static Object3D* loadCamera(Reader& in);
+  static Object3D* loadGroup(Reader& in);
+  static Object3D* loadKeyframeSequence(Reader& in);
+  static Object3D* loadWorld(Reader& in);
+};
+
+}  // namespace m3g
