@@ -10,6 +10,7 @@
 
 #include "Held.h"
 #include "M3GFiles.h"
+#include "Scenes.h"
 #include "iphone/microedition/m3g/AnimationTrack.h"
 #include "iphone/microedition/m3g/World.h"
 
@@ -154,6 +155,15 @@ TEST(LoaderDamage, RecordsThatDoNotFitTheirData) {
        }},
       {"negative keyframe components", ClassID::KEYFRAME_SEQUENCE, [&](M3GWriter& w) { sequenceHead(w, 0, -1, 0); }},
       {"a negative keyframe count", ClassID::KEYFRAME_SEQUENCE, [&](M3GWriter& w) { sequenceHead(w, 0, 1, -1); }},
+      {"no keyframes", ClassID::KEYFRAME_SEQUENCE, [&](M3GWriter& w) { sequenceHead(w, 0, 4, 0); }},
+      {"keyframes of no components", ClassID::KEYFRAME_SEQUENCE,
+       [&](M3GWriter& w) {
+         sequenceHead(w, 0, 0, 1);
+         w.writeInt32(0);
+       }},
+      // A track sizes its samples by the component count.
+      {"a huge component count and no keyframes", ClassID::KEYFRAME_SEQUENCE,
+       [&](M3GWriter& w) { sequenceHead(w, 0, 0x7FFFFFFF, 0); }},
       {"8-bit keyframes without their bias and scale", ClassID::KEYFRAME_SEQUENCE,
        [&](M3GWriter& w) {
          sequenceHead(w, 1, 2, 1);
@@ -238,67 +248,43 @@ TEST(LoaderDamage, BadFraming) {
 namespace {
 
 // A file of every supported type over a stored header section, a stored
-// section and a compressed one.
+// section (an appearance with its modes, textures and images) and a
+// compressed one (the world that uses it).
 midp::array<signed char> sweepFile() {
-  auto sequence = [](int components) {
-    auto* s = new KeyframeSequence();
-    s->setInterpolation(KeyframeSequence::LINEAR);
-    s->setDuration(1000);
-    s->setKeyframeSize(2, components);
-    s->setValidRange(0, 1);
-    midp::array<float> v(components);
-    for (int c = 0; c < components; ++c) v[c] = 1.0f;
-    s->setKeyframe(1, 900, v);
-    return s;
-  };
-  auto* controller = new AnimationController();
-  auto track = [&](KeyframeSequence* s, int property) {
-    auto* t = new AnimationTrack();
-    t->setKeyframeSequence(s);
-    t->setController(controller);
-    t->setProperty(property);
-    return t;
-  };
-  Held<World> world(new World());
-  auto* camera = new Camera();
-  camera->setPerspective(50.0f, 1.5f, 1.0f, 50.0f);
-  camera->setTranslation(0.0f, 0.0f, 5.0f);
-  auto* group = new Group();
-  group->setOrientation(45.0f, 0.0f, 0.0f, 1.0f);
-  group->addAnimationTrack(track(sequence(3), AnimationProperty::TRANSLATION));
-  group->addAnimationTrack(track(sequence(1), AnimationProperty::ALPHA));
-  auto* inner = new Group();
-  inner->addAnimationTrack(track(sequence(4), AnimationProperty::ORIENTATION));
-  group->addChild(inner);
-  world->addChild(group);
-  world->addChild(camera);
-  world->setActiveCamera(camera);
-  auto* parallel = new Camera();
-  parallel->setParallel(2.0f, 1.0f, -1.0f, 1.0f);
-
+  Held<World> world(scenes::everyTypeWorld());
+  auto* mesh = static_cast<Mesh*>(static_cast<Group*>(world->getChild(0))->getChild(0));
   M3GWriter w;
   w.beginSection();
   w.writeHeader("sweep");
   w.endSection();
   w.beginSection();
-  w.writeObject(group);
-  w.writeObject(parallel);
+  w.writeObject(mesh->getAppearance(0));
   w.endSection();
   w.beginSection(M3GWriter::ZLIB);
   w.writeObject(world);
   w.endSection();
-  Held<Camera> keep(parallel);
   return w.toByteArray();
 }
 
-// Uses every loaded object the way the game does.
-void exercise(const Loaded& l) {
-  for (int i = 0; i < l.size(); ++i) {
-    l[i]->animate(500);
-    l[i]->find(12345);
-    midp::array<Object3D*> none;
-    l[i]->getReferences(none);
+// Uses the loaded objects the way the game does: animates, searches,
+// duplicates, and commits meshes.
+void exercise(Object3D* o) {
+  o->animate(500);
+  o->find(12345);
+  midp::array<Object3D*> none;
+  o->getReferences(none);
+  Object3D* copy = o->duplicate();
+  if (copy) {
+    copy->_incRef();
+    midp::DECREF(copy);
   }
+  if (Group* g = m3g_cast<Group>(o))
+    for (int i = 0; i < g->getChildCount(); ++i) exercise(g->getChild(i));
+  if (Mesh* m = m3g_cast<Mesh>(o)) m->commit();
+}
+
+void exercise(const Loaded& l) {
+  for (int i = 0; i < l.size(); ++i) exercise(l[i]);
 }
 
 }  // namespace
@@ -306,7 +292,7 @@ void exercise(const Loaded& l) {
 TEST(LoaderDamage, TruncationAtEveryOffset) {
   midp::array<signed char> file = sweepFile();
   Loaded whole(file);
-  ASSERT_EQ(whole.classIDs(), (std::vector<int>{ClassID::CAMERA, ClassID::WORLD}));
+  ASSERT_EQ(whole.classIDs(), std::vector<int>{ClassID::WORLD});
   // A cut inside a section drops that section: the result is the one of the
   // file cut where the section starts.
   std::vector<int> starts;
@@ -332,26 +318,26 @@ TEST(LoaderDamage, TruncationAtEveryOffset) {
       EXPECT_EQ(l.classIDs(), atStart[k]) << "cut at " << n;
     }
   }
-  EXPECT_EQ(atStart[2], (std::vector<int>{ClassID::GROUP, ClassID::CAMERA}));
+  EXPECT_EQ(atStart[2], std::vector<int>{ClassID::APPEARANCE});
 }
 
 TEST(LoaderDamage, FlippedBytes) {
-  midp::array<signed char> file = sweepFile();
-  int loads = 0;
-  for (int i = 12; i < file.length; ++i) {
-    for (int mask : {0x01, 0x80, 0xFF, 0x3C}) {
-      midp::array<signed char> damaged = prefix(file, file.length);
-      damaged[i] = static_cast<signed char>(damaged[i] ^ mask);
-      Loaded l(damaged);
-      exercise(l);
-      ++loads;
-    }
-    for (int value : {0x00, 0x7F, 0xFF}) {
-      midp::array<signed char> damaged = prefix(file, file.length);
-      damaged[i] = static_cast<signed char>(value);
-      Loaded l(damaged);
-      exercise(l);
+  // The sweep file, and the same scene stored, so that flips reach every
+  // record rather than the deflated bytes.
+  Held<World> world(scenes::everyTypeWorld());
+  for (const midp::array<signed char>& file : {sweepFile(), M3GWriter::write({world.get()})}) {
+    ASSERT_EQ(Loaded(file).classIDs(), std::vector<int>{ClassID::WORLD});
+    for (int i = 12; i < file.length; ++i) {
+      for (int mask : {0x01, 0x80, 0xFF, 0x3C}) {
+        midp::array<signed char> damaged = prefix(file, file.length);
+        damaged[i] = static_cast<signed char>(damaged[i] ^ mask);
+        exercise(Loaded(damaged));
+      }
+      for (int value : {0x00, 0x7F, 0xFF}) {
+        midp::array<signed char> damaged = prefix(file, file.length);
+        damaged[i] = static_cast<signed char>(value);
+        exercise(Loaded(damaged));
+      }
     }
   }
-  EXPECT_GT(loads, 1000);
 }

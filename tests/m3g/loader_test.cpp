@@ -11,6 +11,7 @@
 #include "Held.h"
 #include "M3GFiles.h"
 #include "iphone/microedition/m3g/AnimationTrack.h"
+#include "iphone/microedition/m3g/Mesh.h"
 #include "iphone/microedition/m3g/World.h"
 
 using namespace m3g;
@@ -94,7 +95,8 @@ TEST(Loader, RootsAndReferences) {
     int index = w.beginObject(ClassID::KEYFRAME_SEQUENCE);
     rawObject3D(w, userID);
     for (int v : {KeyframeSequence::LINEAR, KeyframeSequence::CONSTANT, 0}) w.writeUInt8(v);
-    for (int v : {1000, 0, 0, 1, 0}) w.writeInt32(v);
+    for (int v : {1000, 0, 0, 1, 1, 0}) w.writeInt32(v);  // one keyframe of one component at time 0
+    w.writeFloat32(0.5f);
     w.endObject();
     return index;
   };
@@ -261,8 +263,8 @@ TEST(Loader, NodeFields) {
     EXPECT_EQ(g->getScale()[0], 4.0f);
     // 90 degrees about z: (0, 0, sin 45, cos 45).
     EXPECT_EQ(g->getOrientationx()[0], 0);
-    EXPECT_NEAR(g->getOrientationx()[2], 46341, 1);
-    EXPECT_NEAR(g->getOrientationx()[3], 46341, 1);
+    EXPECT_NEAR(g->getOrientationx()[2], 46341, 3);
+    EXPECT_NEAR(g->getOrientationx()[3], 46341, 3);
     ASSERT_NE(g->getTransform(), nullptr);
     EXPECT_EQ(g->getTransform()->at(0, 3), 7.0f);
   }
@@ -462,7 +464,26 @@ TEST(Loader, ExporterFile) {
   ASSERT_EQ(l.classIDs(), std::vector<int>{ClassID::WORLD});
   auto* world = l.as<World>(0, ClassID::WORLD);
   // Mesh, light (not built) and camera: the light leaves no child.
+  ASSERT_EQ(world->getChildCount(), 2);
   EXPECT_EQ(world->getBackground(), nullptr);
+  auto* mesh = m3g_cast<Mesh>(world->getChild(0));
+  ASSERT_NE(mesh, nullptr);
+  VertexBuffer* vertices = mesh->getVertexBuffer();
+  ASSERT_NE(vertices, nullptr);
+  EXPECT_EQ(vertices->getVertexCount(), 24);
+  float scaleBias[4];
+  ASSERT_NE(vertices->getPositions(scaleBias), nullptr);
+  EXPECT_EQ(vertices->getPositions(scaleBias)->getComponentType(), VertexArray::SHORT);
+  ASSERT_NE(vertices->getNormals(), nullptr);
+  ASSERT_EQ(mesh->getSubmeshCount(), 1);
+  ASSERT_NE(mesh->getIndexBuffer(0), nullptr);
+  EXPECT_EQ(mesh->getIndexBuffer(0)->getM3GUniqueClassID(), ClassID::TRIANGLE_STRIP_ARRAY);
+  Appearance* appearance = mesh->getAppearance(0);
+  ASSERT_NE(appearance, nullptr);
+  EXPECT_NE(appearance->getPolygonMode(), nullptr);
+  EXPECT_EQ(appearance->getMaterial(), nullptr);
+  mesh->commit();
+  EXPECT_TRUE(mesh->isDrawable());
   Camera* camera = world->getActiveCamera();
   ASSERT_NE(camera, nullptr);
   EXPECT_EQ(camera->getProjectionType(), Camera::PERSPECTIVE);

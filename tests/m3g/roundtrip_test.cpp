@@ -1,12 +1,19 @@
 // Objects built in code, written by M3GWriter and read back by Loader.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
 #include "Held.h"
 #include "M3GFiles.h"
 #include "iphone/microedition/m3g/AnimationTrack.h"
+#include "iphone/microedition/m3g/CompositingMode.h"
+#include "iphone/microedition/m3g/Image2D.h"
+#include "iphone/microedition/m3g/Mesh.h"
+#include "iphone/microedition/m3g/PolygonMode.h"
+#include "iphone/microedition/m3g/Texture2D.h"
+#include "iphone/microedition/m3g/TriangleStripArray.h"
 #include "iphone/microedition/m3g/World.h"
 
 using namespace m3g;
@@ -94,6 +101,7 @@ void expectSameCamera(const Camera* a, const Camera* b) {
 }
 
 void expectSameGroup(const Group* a, const Group* b);
+void expectSameMesh(const Mesh* a, const Mesh* b);
 
 void expectSameNode(const Node* a, const Node* b) {
   expectSameNodePart(a, b);
@@ -104,6 +112,9 @@ void expectSameNode(const Node* a, const Node* b) {
     case ClassID::GROUP:
     case ClassID::WORLD:
       expectSameGroup(static_cast<const Group*>(a), static_cast<const Group*>(b));
+      break;
+    case ClassID::MESH:
+      expectSameMesh(static_cast<const Mesh*>(a), static_cast<const Mesh*>(b));
       break;
     default:
       break;
@@ -127,6 +138,135 @@ void expectSameGroup(const Group* a, const Group* b) {
     }
   }
   EXPECT_EQ(wb->getBackground(), nullptr);
+}
+
+void expectSameCompositing(const CompositingMode* a, const CompositingMode* b) {
+  ASSERT_EQ(a == nullptr, b == nullptr);
+  if (!a) return;
+  expectSameObject3D(a, b);
+  EXPECT_EQ(a->getBlending(), b->getBlending());
+  EXPECT_EQ(a->getAlphaThresholdx(), b->getAlphaThresholdx());
+  EXPECT_EQ(a->isDepthTestEnabled(), b->isDepthTestEnabled());
+  EXPECT_EQ(a->isDepthWriteEnabled(), b->isDepthWriteEnabled());
+  EXPECT_EQ(a->isColorWriteEnabled(), b->isColorWriteEnabled());
+  EXPECT_EQ(a->isAlphaWriteEnabled(), b->isAlphaWriteEnabled());
+  EXPECT_EQ(a->getDepthOffsetFactor(), b->getDepthOffsetFactor());
+  EXPECT_EQ(a->getDepthOffsetUnits(), b->getDepthOffsetUnits());
+}
+
+void expectSamePolygon(const PolygonMode* a, const PolygonMode* b) {
+  ASSERT_EQ(a == nullptr, b == nullptr);
+  if (!a) return;
+  expectSameObject3D(a, b);
+  EXPECT_EQ(a->getCulling(), b->getCulling());
+  EXPECT_EQ(a->getShading(), b->getShading());
+  EXPECT_EQ(a->getWinding(), b->getWinding());
+  EXPECT_EQ(a->isTwoSidedLightingEnabled(), b->isTwoSidedLightingEnabled());
+  EXPECT_EQ(a->isLocalCameraLightingEnabled(), b->isLocalCameraLightingEnabled());
+  EXPECT_EQ(a->isPerspectiveCorrectionEnabled(), b->isPerspectiveCorrectionEnabled());
+}
+
+void expectSameImage(const Image2D* a, const Image2D* b) {
+  ASSERT_EQ(a == nullptr, b == nullptr);
+  if (!a) return;
+  expectSameObject3D(a, b);
+  EXPECT_EQ(a->getFormat(), b->getFormat());
+  EXPECT_EQ(a->getWidth(), b->getWidth());
+  EXPECT_EQ(a->getHeight(), b->getHeight());
+  EXPECT_EQ(a->isMutable(), b->isMutable());
+  ASSERT_EQ(a->getHeldMipMapLevels(), b->getHeldMipMapLevels());
+  for (int i = 0; i < a->getHeldMipMapLevels(); ++i) {
+    ASSERT_EQ(a->getMipMapDataSize(i), b->getMipMapDataSize(i)) << "level " << i;
+    EXPECT_EQ(std::memcmp(a->getMipMapData(i), b->getMipMapData(i), a->getMipMapDataSize(i)), 0) << "level " << i;
+  }
+}
+
+void expectSameTexture(const Texture2D* a, const Texture2D* b) {
+  ASSERT_EQ(a == nullptr, b == nullptr);
+  if (!a) return;
+  expectSameTransformable(a, b);
+  expectSameImage(a->getImage(), b->getImage());
+  // The file keeps no alpha: a loaded blend colour has alpha 0.
+  EXPECT_EQ(a->getBlendColor() & 0xFFFFFF, b->getBlendColor());
+  EXPECT_EQ(a->getBlending(), b->getBlending());
+  EXPECT_EQ(a->getWrappingS(), b->getWrappingS());
+  EXPECT_EQ(a->getWrappingT(), b->getWrappingT());
+  EXPECT_EQ(a->getLevelFilter(), b->getLevelFilter());
+  EXPECT_EQ(a->getImageFilter(), b->getImageFilter());
+}
+
+void expectSameAppearance(const Appearance* a, const Appearance* b) {
+  ASSERT_EQ(a == nullptr, b == nullptr);
+  if (!a) return;
+  expectSameObject3D(a, b);
+  EXPECT_EQ(a->getLayer(), b->getLayer());
+  expectSameCompositing(a->getCompositingMode(), b->getCompositingMode());
+  expectSamePolygon(a->getPolygonMode(), b->getPolygonMode());
+  for (int i = 0; i < 2; ++i) expectSameTexture(a->getTexture(i), b->getTexture(i));
+  EXPECT_EQ(b->getFog(), nullptr);
+  EXPECT_EQ(b->getMaterial(), nullptr);
+}
+
+void expectSameArray(const VertexArray* a, const VertexArray* b) {
+  ASSERT_EQ(a == nullptr, b == nullptr);
+  if (!a) return;
+  expectSameObject3D(a, b);
+  ASSERT_EQ(a->getComponentType(), b->getComponentType());
+  ASSERT_EQ(a->getComponentCount(), b->getComponentCount());
+  ASSERT_EQ(a->getVertexCount(), b->getVertexCount());
+  std::vector<float> va(a->getVertexCount() * a->getComponentCount()), vb(va.size());
+  a->get(0, a->getVertexCount(), va.data());
+  b->get(0, b->getVertexCount(), vb.data());
+  EXPECT_EQ(va, vb);
+}
+
+void expectSameVertexBuffer(const VertexBuffer* a, const VertexBuffer* b) {
+  ASSERT_EQ(a == nullptr, b == nullptr);
+  if (!a) return;
+  expectSameObject3D(a, b);
+  EXPECT_EQ(a->getDefaultColor(), b->getDefaultColor());
+  EXPECT_EQ(a->getVertexCount(), b->getVertexCount());
+  float sa[4], sb[4];
+  expectSameArray(a->getPositions(sa), b->getPositions(sb));
+  EXPECT_EQ(std::vector<float>(sa, sa + 4), std::vector<float>(sb, sb + 4));
+  expectSameArray(a->getNormals(), b->getNormals());
+  expectSameArray(a->getColors(), b->getColors());
+  for (int i = 0; i < 2; ++i) {
+    float ta[4] = {}, tb[4] = {};
+    expectSameArray(a->getTexCoords(i, ta), b->getTexCoords(i, tb));
+    EXPECT_EQ(std::vector<float>(ta, ta + 4), std::vector<float>(tb, tb + 4)) << "unit " << i;
+  }
+}
+
+void expectSameIndices(const IndexBuffer* a, const IndexBuffer* b) {
+  ASSERT_EQ(a == nullptr, b == nullptr);
+  if (!a) return;
+  expectSameObject3D(a, b);
+  ASSERT_EQ(b->getM3GUniqueClassID(), ClassID::TRIANGLE_STRIP_ARRAY);
+  auto list = [](const midp::array<unsigned short>& x) {
+    return std::vector<int>(x.elements(), x.elements() + x.length);
+  };
+  if (a->getM3GUniqueClassID() == ClassID::TRIANGLE_STRIP_ARRAY) {
+    EXPECT_EQ(a->getFirstIndex(), b->getFirstIndex());
+    EXPECT_EQ(list(a->getIndices()), list(b->getIndices()));
+    EXPECT_EQ(list(a->getStripLengths()), list(b->getStripLengths()));
+    return;
+  }
+  // A triangle list comes back as strips of three that merge into it.
+  Held<IndexBuffer> merged(b->commitDuplicate());
+  EXPECT_EQ(merged->getPrimitiveCount(), a->getPrimitiveCount());
+  EXPECT_EQ(list(merged->getIndices()), list(a->getIndices()));
+}
+
+void expectSameMesh(const Mesh* a, const Mesh* b) {
+  expectSameNodePart(a, b);
+  expectSameVertexBuffer(a->getVertexBuffer(), b->getVertexBuffer());
+  ASSERT_EQ(a->getSubmeshCount(), b->getSubmeshCount());
+  for (int i = 0; i < a->getSubmeshCount(); ++i) {
+    expectSameIndices(a->getIndexBuffer(i), b->getIndexBuffer(i));
+    expectSameAppearance(a->getAppearance(i), b->getAppearance(i));
+  }
+  EXPECT_TRUE(b->isEditable());
 }
 
 KeyframeSequence* sequence(int interpolation, int components, int keys) {
@@ -218,6 +358,161 @@ World* world() {
   return w;
 }
 
+Image2D* image(int format, int width, int height) {
+  auto* image = new Image2D();
+  image->m_userID = 10;
+  image->set(format, width, height);
+  std::vector<unsigned char> source(static_cast<size_t>(image->getCommitSourceSize()));
+  for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<unsigned char>(i * 37 + 11);
+  // RGB565 keeps 5, 6 and 5 bits: a source with no lower bits comes back whole.
+  if (format == Image2D::RGB565)
+    for (size_t i = 0; i < source.size(); ++i) source[i] &= i % 3 == 1 ? 0xFC : 0xF8;
+  image->commit(source.data());
+  return image;
+}
+
+Image2D* palettedImage() {
+  auto* image = new Image2D();
+  image->set(Image2D::RGBA, 4, 2);
+  midp::array<signed char> palette(12);
+  for (int i = 0; i < 12; ++i) palette[i] = static_cast<signed char>(i * 20);
+  const signed char indices[8] = {0, 1, 2, 1, 0, 0, 2, 2};
+  image->commit(palette, indices);
+  return image;
+}
+
+Image2D* mutableImage() {
+  auto* image = new Image2D();
+  image->set(Image2D::RGB, 8, 4);
+  return image;
+}
+
+Texture2D* texture(Image2D* img) {
+  auto* t = new Texture2D(img);
+  t->m_userID = 17;
+  t->setTranslation(0.5f, 0.25f, 0.0f);
+  t->setScale(2.0f, 2.0f, 1.0f);
+  t->setBlendColor(static_cast<int>(0x80102030));
+  t->setBlending(Texture2D::FUNC_ADD);
+  t->setWrapping(Texture2D::WRAP_CLAMP, Texture2D::WRAP_REPEAT);
+  t->setFiltering(Texture2D::FILTER_LINEAR, Texture2D::FILTER_NEAREST);
+  return t;
+}
+
+CompositingMode* compositing() {
+  auto* c = new CompositingMode();
+  c->m_userID = 6;
+  c->setBlending(CompositingMode::ALPHA);
+  c->setAlphaThreshold(128 / 255.0f);
+  c->setDepthWriteEnable(false);
+  c->setAlphaWriteEnable(false);
+  c->setDepthOffset(-1.0f, 2.5f);
+  return c;
+}
+
+PolygonMode* polygon() {
+  auto* p = new PolygonMode();
+  p->m_userID = 8;
+  p->setCulling(PolygonMode::CULL_NONE);
+  p->setShading(PolygonMode::SHADE_FLAT);
+  p->setWinding(PolygonMode::WINDING_CW);
+  p->setTwoSidedLightingEnable(true);
+  p->setPerspectiveCorrectionEnable(true);
+  return p;
+}
+
+Appearance* appearance() {
+  auto* a = new Appearance();
+  a->m_userID = 3;
+  a->setLayer(3);
+  a->setCompositingMode(compositing());
+  a->setPolygonMode(polygon());
+  Image2D* shared = image(Image2D::RGB, 8, 8);
+  a->setTexture(0, texture(shared));
+  a->setTexture(1, texture(shared));
+  return a;
+}
+
+midp::array<int> ints(std::initializer_list<int> v) {
+  midp::array<int> a(static_cast<int>(v.size()));
+  int i = 0;
+  for (int x : v) a[i++] = x;
+  return a;
+}
+
+TriangleStripArray* strips(int first) {
+  auto* t = first >= 0 ? new TriangleStripArray(first, ints({3, 4, 2, 5}))
+                       : new TriangleStripArray(ints({0, 1, 2, 3, 3, 4, 5, 6}), ints({3, 5}));
+  t->m_userID = 11;
+  return t;
+}
+
+TriangleStripArray* wideStrips() { return new TriangleStripArray(ints({300, 40000, 65535, 7, 8}), ints({5})); }
+
+VertexArray* vertexArray(int type, int components, int vertices) {
+  auto* v = new VertexArray(vertices, components, type);
+  v->m_userID = 20;
+  int n = vertices * components;
+  switch (type) {
+    case VertexArray::BYTE: {
+      std::vector<signed char> x(n);
+      for (int i = 0; i < n; ++i) x[i] = static_cast<signed char>(i * 29 - 100);
+      v->set(0, vertices, x.data());
+      break;
+    }
+    case VertexArray::SHORT:
+    case VertexArray::HALF: {
+      std::vector<short> x(n);
+      for (int i = 0; i < n; ++i) x[i] = static_cast<short>(i * 3001 - 20000);
+      if (type == VertexArray::HALF)
+        for (int i = 0; i < n; ++i) x[i] = static_cast<short>(0x3C00 + i * 0x111);
+      v->set(0, vertices, x.data());
+      break;
+    }
+    case VertexArray::FIXED: {
+      std::vector<int> x(n);
+      for (int i = 0; i < n; ++i) x[i] = i * 98765 - 300000;
+      v->set(0, vertices, x.data());
+      break;
+    }
+    default: {
+      std::vector<float> x(n);
+      for (int i = 0; i < n; ++i) x[i] = static_cast<float>(i) * 0.375f - 2.0f;
+      v->set(0, vertices, x.data());
+      break;
+    }
+  }
+  return v;
+}
+
+VertexBuffer* vertexBuffer() {
+  auto* b = new VertexBuffer();
+  b->m_userID = 21;
+  b->setDefaultColor(static_cast<int>(0x80FF4020));
+  const float bias[3] = {1.0f, 2.0f, 3.0f};
+  b->setPositions(vertexArray(VertexArray::SHORT, 3, 8), 0.5f, bias);
+  b->setNormals(vertexArray(VertexArray::BYTE, 3, 8));
+  b->setColors(vertexArray(VertexArray::BYTE, 4, 8));
+  const float st[2] = {0.25f, 0.5f};
+  b->setTexCoords(0, vertexArray(VertexArray::FLOAT, 2, 8), 2.0f, st);
+  b->setTexCoords(1, vertexArray(VertexArray::HALF, 2, 8), 1.0f, nullptr);
+  return b;
+}
+
+Mesh* mesh(bool committed) {
+  auto* m = new Mesh();
+  m->m_userID = 14;
+  transformed(m);
+  m->setVertexBuffer(vertexBuffer());
+  m->setSubmeshCount(2);
+  m->setIndexBuffer(0, new TriangleStripArray(ints({0, 1, 2, 3, 4, 5, 6, 7}), ints({4, 4})));
+  m->setAppearance(0, appearance());
+  m->setIndexBuffer(1, new TriangleStripArray(2, ints({3, 3})));
+  m->addAnimationTrack(track(AnimationProperty::SCALE, 3));
+  if (committed) m->commit();
+  return m;
+}
+
 struct Row {
   const char* name;
   std::function<Object3D*()> make;
@@ -242,6 +537,33 @@ const std::vector<Row>& rows() {
       {"GenericCamera", [] { return camera(Camera::GENERIC); }, as(expectSameNode)},
       {"Group", [] { return group(); }, as(expectSameNode)},
       {"World", [] { return world(); }, as(expectSameNode)},
+      {"CompositingMode", [] { return compositing(); }, as(expectSameCompositing)},
+      {"PolygonMode", [] { return polygon(); }, as(expectSamePolygon)},
+      {"Appearance", [] { return appearance(); }, as(expectSameAppearance)},
+      {"ImageRGB", [] { return image(Image2D::RGB, 8, 4); }, as(expectSameImage)},
+      {"ImageRGBA", [] { return image(Image2D::RGBA, 4, 4); }, as(expectSameImage)},
+      {"ImageAlpha", [] { return image(Image2D::ALPHA, 4, 2); }, as(expectSameImage)},
+      {"ImageLuminanceAlpha", [] { return image(Image2D::LUMINANCE_ALPHA, 2, 2); }, as(expectSameImage)},
+      {"ImageRGB565", [] { return image(Image2D::RGB565, 4, 4); }, as(expectSameImage)},
+      {"ImageRGBA5551", [] { return image(Image2D::RGBA5551, 4, 4); }, as(expectSameImage)},
+      {"ImageATC", [] { return image(Image2D::ATC_RGBA, 16, 16); }, as(expectSameImage)},
+      {"ImagePVRTC", [] { return image(Image2D::PVRTC_RGB_4BPP, 32, 32); }, as(expectSameImage)},
+      {"ImagePaletted", [] { return palettedImage(); }, as(expectSameImage)},
+      {"ImageMutable", [] { return mutableImage(); }, as(expectSameImage)},
+      {"Texture2D", [] { return texture(image(Image2D::RGBA, 2, 2)); }, as(expectSameTexture)},
+      {"StripsImplicitByte", [] { return strips(5); }, as(expectSameIndices)},
+      {"StripsImplicitShort", [] { return strips(300); }, as(expectSameIndices)},
+      {"StripsImplicitInt", [] { return strips(70000); }, as(expectSameIndices)},
+      {"StripsExplicitBytes", [] { return strips(-1); }, as(expectSameIndices)},
+      {"StripsExplicitShorts", [] { return wideStrips(); }, as(expectSameIndices)},
+      {"VertexArrayByte", [] { return vertexArray(VertexArray::BYTE, 3, 5); }, as(expectSameArray)},
+      {"VertexArrayShort", [] { return vertexArray(VertexArray::SHORT, 2, 5); }, as(expectSameArray)},
+      {"VertexArrayFixed", [] { return vertexArray(VertexArray::FIXED, 4, 5); }, as(expectSameArray)},
+      {"VertexArrayFloat", [] { return vertexArray(VertexArray::FLOAT, 3, 5); }, as(expectSameArray)},
+      {"VertexArrayHalf", [] { return vertexArray(VertexArray::HALF, 2, 5); }, as(expectSameArray)},
+      {"VertexBuffer", [] { return vertexBuffer(); }, as(expectSameVertexBuffer)},
+      {"Mesh", [] { return mesh(false); }, as(expectSameNode)},
+      {"CommittedMesh", [] { return mesh(true); }, as(expectSameMesh)},
   };
   return table;
 }

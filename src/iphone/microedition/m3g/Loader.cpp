@@ -3,11 +3,21 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "iphone/microedition/m3g/AnimationTrack.h"
+#include "iphone/microedition/m3g/CompositingMode.h"
+#include "iphone/microedition/m3g/Fog.h"
+#include "iphone/microedition/m3g/Image2D.h"
+#include "iphone/microedition/m3g/Material.h"
+#include "iphone/microedition/m3g/Mesh.h"
+#include "iphone/microedition/m3g/PolygonMode.h"
+#include "iphone/microedition/m3g/Texture2D.h"
+#include "iphone/microedition/m3g/TriangleStripArray.h"
 #include "iphone/microedition/m3g/World.h"
 
 namespace m3g {
@@ -26,8 +36,8 @@ constexpr int COMPRESSION_NONE = 0;
 constexpr int COMPRESSION_ZLIB = 1;
 
 // Level-0 bytes that mutable images may claim in one load: their pixels are
-// not in the file, so the file's size cannot bound them.
-constexpr long long UNBACKED_IMAGE_BYTES = 16LL << 20;
+// not in the file, so its size cannot bound them.
+constexpr long long MUTABLE_IMAGE_BYTES = 16LL << 20;
 
 uint32_t le32(const unsigned char* p) {
   return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
@@ -77,7 +87,7 @@ struct Loader::Table {
     return result;
   }
 
-  long long unbackedImageBytes = 0;
+  long long mutableImageBytes = 0;
   std::vector<Object3D*> m_entries;
   std::vector<bool> m_root;
 };
@@ -91,12 +101,34 @@ void discard(Object3D* o) {
   midp::DECREF(o);
 }
 
-// Fills `out` with exactly n bytes of the stream, growing it as bytes arrive,
-// so a length the stream cannot back costs little more than what was there.
-bool readBlock(midp::InputStream* in, long long n, std::vector<unsigned char>& out) {
-  out.clear();
+// A byte block that grows without clearing what it adds.
+class Block {
+ public:
+  unsigned char* data() const { return m_data.get(); }
+  size_t size() const { return m_size; }
+  void resize(size_t n) {
+    if (n > m_capacity) {
+      std::unique_ptr<unsigned char[]> grown(new unsigned char[n]);
+      if (m_size > 0) std::memcpy(grown.get(), m_data.get(), m_size);
+      m_data = std::move(grown);
+      m_capacity = n;
+    }
+    m_size = n;
+  }
+
+ private:
+  std::unique_ptr<unsigned char[]> m_data;
+  size_t m_size = 0;
+  size_t m_capacity = 0;
+};
+
+// Fills `out` with exactly n bytes of the stream. It grows as bytes arrive
+// (in one step when the stream says that many are available), so a length
+// the stream cannot back costs little more than what was there.
+bool readBlock(midp::InputStream* in, long long n, Block& out) {
+  out.resize(0);
   size_t want = static_cast<size_t>(n);
-  size_t step = 64 * 1024;
+  size_t step = std::max<size_t>(64 * 1024, static_cast<size_t>(std::max(in->available(), 0)));
   while (out.size() < want) {
     size_t done = out.size();
     size_t chunk = std::min(want - done, std::max(step, done));
@@ -113,8 +145,8 @@ bool readBlock(midp::InputStream* in, long long n, std::vector<unsigned char>& o
 
 // Inflates a zlib stream that must give exactly `expected` bytes. The output
 // grows with what the data really produces, up to the expected length.
-bool inflateSection(const unsigned char* src, size_t srcLength, long long expected, std::vector<unsigned char>& out) {
-  out.clear();
+bool inflateSection(const unsigned char* src, size_t srcLength, long long expected, Block& out) {
+  out.resize(0);
   if (expected < 0) return false;
   z_stream zs;
   std::memset(&zs, 0, sizeof zs);
@@ -185,10 +217,14 @@ struct Loader::Reader {
     std::memcpy(&f, &bits, sizeof f);
     return f;
   }
-  void skip(long long n) {
-    if (!take(n)) return;
+  void skip(long long n) { bytes(n); }
+  // The next n bytes, or null when the data holds fewer.
+  const unsigned char* bytes(long long n) {
+    if (!take(n)) return nullptr;
+    const unsigned char* at = p;
     p += n;
     left -= static_cast<size_t>(n);
+    return at;
   }
   // A count of items of at least `itemBytes` each; the record fails when it
   // is negative or the rest of the data cannot hold that many.
@@ -246,8 +282,8 @@ midp::array<Object3D*> Loader::load(midp::InputStream* stream) {
 
   Table table;
   bool rejected = false;
-  std::vector<unsigned char> block;
-  std::vector<unsigned char> inflated;
+  Block block;
+  Block inflated;
   for (;;) {
     int compression = in->read();
     if (compression < 0) break;
@@ -311,12 +347,30 @@ Object3D* Loader::loadObject(int type, Reader& in) {
       return loadAnimationController(in);
     case ClassID::ANIMATION_TRACK:
       return loadAnimationTrack(in);
+    case ClassID::APPEARANCE:
+      return loadAppearance(in);
     case ClassID::CAMERA:
       return loadCamera(in);
+    case ClassID::COMPOSITING_MODE:
+      return loadCompositingMode(in);
+    case ClassID::POLYGON_MODE:
+      return loadPolygonMode(in);
     case ClassID::GROUP:
       return loadGroup(in);
+    case ClassID::IMAGE2D:
+      return loadImage2D(in);
+    case ClassID::TRIANGLE_STRIP_ARRAY:
+      return loadTriangleStripArray(in);
+    case ClassID::MESH:
+      return loadMesh(in);
+    case ClassID::TEXTURE2D:
+      return loadTexture2D(in);
     case ClassID::KEYFRAME_SEQUENCE:
       return loadKeyframeSequence(in);
+    case ClassID::VERTEX_ARRAY:
+      return loadVertexArray(in);
+    case ClassID::VERTEX_BUFFER:
+      return loadVertexBuffer(in);
     case ClassID::WORLD:
       return loadWorld(in);
     default:
@@ -453,11 +507,13 @@ Object3D* Loader::loadKeyframeSequence(Reader& in) {
   int last = in.i32();
   int components = in.i32();
   int keyframes = in.i32();
-  // Every encoding stores its keyframes in the record: a time and the
+  // A sequence has at least one keyframe of at least one component, and
+  // every encoding stores its keyframes in the record: a time and the
   // values as 32-bit floats (0), or a bias and a scale per component and
-  // then 8-bit (1) or 16-bit (2) values. Only encoding 0 is read.
+  // then 8-bit (1) or 16-bit (2) values. So the bytes present bound every
+  // size made from the counts. Only encoding 0 is read.
   int valueBytes = encoding == 0 ? 4 : encoding == 1 ? 1 : encoding == 2 ? 2 : 0;
-  if (valueBytes == 0 || components < 0) in.fail();
+  if (valueBytes == 0 || components < 1 || keyframes < 1) in.fail();
   long long header = encoding == 0 ? 0 : 8LL * components;
   if (!in.fits(keyframes, 4 + static_cast<long long>(valueBytes) * components, header)) return o;
   o->setInterpolation(interpolation);
@@ -483,6 +539,336 @@ Object3D* Loader::loadWorld(Reader& in) {
   auto* background = in.reference<Background>(classIs<ClassID::BACKGROUND>);
   o->setActiveCamera(camera);
   o->setBackground(background);
+  return o;
+}
+
+Object3D* Loader::loadAppearance(Reader& in) {
+  auto* o = new Appearance();
+  loadObject3D(o, in);
+  o->setLayer(in.u8());
+  o->setCompositingMode(in.reference<CompositingMode>(classIs<ClassID::COMPOSITING_MODE>));
+  o->setFog(in.reference<Fog>(classIs<ClassID::FOG>));
+  o->setPolygonMode(in.reference<PolygonMode>(classIs<ClassID::POLYGON_MODE>));
+  o->setMaterial(in.reference<Material>(classIs<ClassID::MATERIAL>));
+  int textures = in.count(4);
+  for (int i = 0; i < textures; ++i) o->setTexture(i, in.reference<Texture2D>(classIs<ClassID::TEXTURE2D>));
+  return o;
+}
+
+Object3D* Loader::loadCompositingMode(Reader& in) {
+  auto* o = new CompositingMode();
+  loadObject3D(o, in);
+  bool depthTest = in.boolean();
+  bool depthWrite = in.boolean();
+  bool colorWrite = in.boolean();
+  bool alphaWrite = in.boolean();
+  int blending = in.u8();
+  int threshold = in.u8();
+  float factor = in.f32();
+  float units = in.f32();
+  o->setDepthTestEnable(depthTest);
+  o->setDepthWriteEnable(depthWrite);
+  o->setColorWriteEnable(colorWrite);
+  o->setAlphaWriteEnable(alphaWrite);
+  o->setBlending(blending);
+  o->setAlphaThreshold(static_cast<float>(threshold / 255.0));
+  o->setDepthOffset(factor, units);
+  return o;
+}
+
+Object3D* Loader::loadPolygonMode(Reader& in) {
+  auto* o = new PolygonMode();
+  loadObject3D(o, in);
+  int culling = in.u8();
+  int shading = in.u8();
+  int winding = in.u8();
+  bool twoSided = in.boolean();
+  bool localCamera = in.boolean();
+  bool perspective = in.boolean();
+  o->setCulling(culling);
+  o->setShading(shading);
+  o->setWinding(winding);
+  o->setTwoSidedLightingEnable(twoSided);
+  o->setLocalCameraLightingEnable(localCamera);
+  o->setPerspectiveCorrectionEnable(perspective);
+  return o;
+}
+
+namespace {
+
+// Bytes of one palette entry of a format, 0 for a format without palettes.
+int paletteEntryBytes(int format) {
+  switch (format) {
+    case Image2D::ALPHA:
+    case Image2D::LUMINANCE:
+      return 1;
+    case Image2D::LUMINANCE_ALPHA:
+      return 2;
+    case Image2D::RGB:
+      return 3;
+    case Image2D::RGBA:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+Object3D* Loader::loadImage2D(Reader& in) {
+  auto* o = new Image2D();
+  loadObject3D(o, in);
+  int format = in.u8();
+  bool isMutable = in.boolean();
+  int width = in.i32();
+  int height = in.i32();
+  if (width < 0 || height < 0) in.fail();
+  if (in.bad) return o;
+  // Level 0 is at least one pixel on each side once either side is not 0;
+  // any image past 2^40 pixels is beyond every limit below.
+  long long pixels = width == 0 && height == 0 ? 0 : static_cast<long long>(std::max(width, 1)) * std::max(height, 1);
+  long long levelBytes = pixels > (1LL << 40) ? (1LL << 45) : (Image2D::bitsPerPixel(format) * pixels + 7) / 8;
+  if (isMutable) {
+    // No pixels follow: the image keeps the zeroed levels set allocates.
+    in.table.mutableImageBytes += levelBytes;
+    if (in.table.mutableImageBytes > MUTABLE_IMAGE_BYTES) {
+      in.fail();
+      return o;
+    }
+    o->set(format, width, height);
+    return o;
+  }
+  int paletteLength = in.count(1);
+  const unsigned char* palette = in.bytes(paletteLength);
+  int dataLength = in.count(1);
+  const unsigned char* data = in.bytes(dataLength);
+  if (in.bad) return o;
+  if (paletteLength > 0) {
+    // One index byte per pixel into whole palette entries.
+    int entry = paletteEntryBytes(format);
+    if (dataLength < pixels || (entry > 0 && paletteLength % entry != 0)) {
+      in.fail();
+      return o;
+    }
+    if (entry > 0) {
+      int entries = paletteLength / entry;
+      for (long long i = 0; i < pixels; ++i)
+        if (data[i] >= entries) {
+          in.fail();
+          return o;
+        }
+    }
+  } else if (dataLength < levelBytes) {
+    // The pixels of level 0 at least: the size the image allocates.
+    in.fail();
+    return o;
+  }
+  o->set(format, width, height);
+  if (paletteLength > 0) {
+    midp::array<signed char> p(paletteLength);
+    std::memcpy(p.elements(), palette, static_cast<size_t>(paletteLength));
+    o->commit(p, reinterpret_cast<const signed char*>(data));
+  } else {
+    if (dataLength < o->getCommitSourceSize()) {
+      in.fail();
+      return o;
+    }
+    o->commit(data);
+  }
+  return o;
+}
+
+Object3D* Loader::loadTriangleStripArray(Reader& in) {
+  auto* o = new TriangleStripArray();
+  loadIndexBuffer(o, in);
+  return o;
+}
+
+void Loader::loadIndexBuffer(IndexBuffer* o, Reader& in) {
+  loadObject3D(o, in);
+  int encoding = in.u8();
+  // Index values and strip lengths are 16-bit in the buffer: a value it
+  // cannot hold, or a negative first index, is damage.
+  auto index = [&in](long long v) {
+    if (v < 0 || v > 0xFFFF) in.fail();
+    return static_cast<int>(v);
+  };
+  switch (encoding) {
+    case 0: {
+      int first = in.i32();
+      if (first < 0) in.fail();
+      o->setFirstIndex(first);
+      break;
+    }
+    case 1:
+      o->setFirstIndex(in.u8());
+      break;
+    case 2:
+      o->setFirstIndex(in.u16());
+      break;
+    case 128:
+    case 129:
+    case 130: {
+      int size = encoding == 128 ? 4 : encoding == 129 ? 1 : 2;
+      int n = in.count(size);
+      midp::array<int> indices(n);
+      for (int i = 0; i < n; ++i) {
+        if (encoding == 128)
+          indices[i] = index(in.i32());
+        else if (encoding == 129)
+          indices[i] = in.u8();
+        else
+          indices[i] = in.i16();
+      }
+      o->setIndices(indices);
+      break;
+    }
+    default:
+      break;
+  }
+  int strips = in.count(4);
+  midp::array<int> lengths(strips);
+  for (int i = 0; i < strips; ++i) lengths[i] = index(in.i32());
+  o->setStripLengths(lengths);
+}
+
+Object3D* Loader::loadMesh(Reader& in) {
+  auto* o = new Mesh();
+  loadNode(o, in);
+  auto* vertices = in.reference<VertexBuffer>(classIs<ClassID::VERTEX_BUFFER>);
+  o->setVertexBuffer(vertices);
+  int submeshes = in.count(8);
+  o->setSubmeshCount(submeshes);
+  for (int i = 0; i < submeshes; ++i) {
+    auto* indices = in.reference<IndexBuffer>(classIs<ClassID::TRIANGLE_STRIP_ARRAY, ClassID::INDEX_BUFFER>);
+    // A submesh that would draw past its vertices or its index list.
+    if (indices && vertices && !indices->drawsWithin(vertices->getVertexCount())) in.fail();
+    o->setIndexBuffer(i, indices);
+    o->setAppearance(i, in.reference<Appearance>(classIs<ClassID::APPEARANCE>));
+  }
+  return o;
+}
+
+Object3D* Loader::loadTexture2D(Reader& in) {
+  auto* o = new Texture2D();
+  loadTransformable(o, in);
+  o->setImage(in.reference<Image2D>(classIs<ClassID::IMAGE2D>));
+  int red = in.u8();
+  int green = in.u8();
+  int blue = in.u8();
+  int blending = in.u8();
+  int wrapS = in.u8();
+  int wrapT = in.u8();
+  int levelFilter = in.u8();
+  int imageFilter = in.u8();
+  o->setBlendColor((red << 16) | (green << 8) | blue);
+  o->setBlending(blending);
+  o->setWrapping(wrapS, wrapT);
+  o->setFiltering(levelFilter, imageFilter);
+  return o;
+}
+
+Object3D* Loader::loadVertexArray(Reader& in) {
+  auto* o = new VertexArray();
+  loadObject3D(o, in);
+  int type = in.u8();
+  int components = in.u8();
+  int encoding = in.u8();
+  int vertices = in.i16();
+  if (vertices < 0) in.fail();
+  // Every encoding stores vertex count x component count values.
+  int size = VertexArray::componentSize(type);
+  long long values = static_cast<long long>(vertices) * components;
+  const unsigned char* p = in.bytes(values * size);
+  if (in.bad) return o;
+  o->setFormat(vertices, components, type);
+  if (encoding != 0 || size == 0 || values == 0) return o;
+  // The new array's storage is packed and the file little-endian: on a
+  // little-endian machine the values are copied as they are.
+  if (std::endian::native == std::endian::little && o->getByteStride() == components * size && o->getData()) {
+    std::memcpy(o->getData(), p, static_cast<size_t>(values * size));
+    return o;
+  }
+  int n = static_cast<int>(values);
+  switch (type) {
+    case VertexArray::BYTE:
+      o->set(0, vertices, reinterpret_cast<const signed char*>(p));
+      break;
+    case VertexArray::SHORT:
+    case VertexArray::HALF: {
+      std::vector<short> v(static_cast<size_t>(n));
+      for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = static_cast<short>(p[2 * i] | (p[2 * i + 1] << 8));
+      o->set(0, vertices, v.data());
+      break;
+    }
+    case VertexArray::FIXED: {
+      std::vector<int> v(static_cast<size_t>(n));
+      for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = static_cast<int>(le32(p + 4 * i));
+      o->set(0, vertices, v.data());
+      break;
+    }
+    case VertexArray::FLOAT: {
+      std::vector<float> v(static_cast<size_t>(n));
+      for (int i = 0; i < n; ++i) {
+        uint32_t bits = le32(p + 4 * i);
+        std::memcpy(&v[static_cast<size_t>(i)], &bits, sizeof(float));
+      }
+      o->set(0, vertices, v.data());
+      break;
+    }
+    default:
+      break;
+  }
+  return o;
+}
+
+namespace {
+
+// Which arrays a vertex buffer takes in each slot: positions and normals of
+// 3 components, byte colours of 3 or 4, texture coordinates of 2 or 3; and
+// all of one vertex count.
+struct VertexSlots {
+  enum Slot { POSITIONS, NORMALS, COLORS, TEXCOORDS };
+  int vertices = -1;
+  VertexArray* accept(VertexArray* a, Slot slot) {
+    if (!a) return nullptr;
+    int c = a->getComponentCount();
+    bool fits = slot == COLORS      ? a->getComponentType() == VertexArray::BYTE && (c == 3 || c == 4)
+                : slot == TEXCOORDS ? c == 2 || c == 3
+                                    : c == 3;
+    if (!fits || (vertices >= 0 && a->getVertexCount() != vertices)) return nullptr;
+    vertices = a->getVertexCount();
+    return a;
+  }
+};
+
+}  // namespace
+
+Object3D* Loader::loadVertexBuffer(Reader& in) {
+  auto* o = new VertexBuffer();
+  loadObject3D(o, in);
+  int red = in.u8();
+  int green = in.u8();
+  int blue = in.u8();
+  int alpha = in.u8();
+  o->setDefaultColor(static_cast<int>((static_cast<uint32_t>(alpha) << 24) | (red << 16) | (green << 8) | blue));
+  // An array of the wrong shape for its slot is taken as null, like one of
+  // the wrong class.
+  VertexSlots slots;
+  auto* positions = in.reference<VertexArray>(classIs<ClassID::VERTEX_ARRAY>);
+  float bias[3];
+  for (float& b : bias) b = in.f32();
+  float scale = in.f32();
+  o->setPositions(slots.accept(positions, VertexSlots::POSITIONS), scale, bias);
+  o->setNormals(slots.accept(in.reference<VertexArray>(classIs<ClassID::VERTEX_ARRAY>), VertexSlots::NORMALS));
+  o->setColors(slots.accept(in.reference<VertexArray>(classIs<ClassID::VERTEX_ARRAY>), VertexSlots::COLORS));
+  int units = in.count(20);
+  for (int i = 0; i < units; ++i) {
+    auto* coords = in.reference<VertexArray>(classIs<ClassID::VERTEX_ARRAY>);
+    for (float& b : bias) b = in.f32();
+    scale = in.f32();
+    o->setTexCoords(i, slots.accept(coords, VertexSlots::TEXCOORDS), scale, bias);
+  }
   return o;
 }
 

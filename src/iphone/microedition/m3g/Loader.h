@@ -10,6 +10,7 @@ namespace m3g {
 
 class Camera;
 class Group;
+class IndexBuffer;
 class Node;
 class Transformable;
 
@@ -52,9 +53,19 @@ class Loader {
   static void loadGroupChildren(Group* o, Reader& in);
   static Object3D* loadAnimationController(Reader& in);
   static Object3D* loadAnimationTrack(Reader& in);
+  static Object3D* loadAppearance(Reader& in);
   static Object3D* loadCamera(Reader& in);
+  static Object3D* loadCompositingMode(Reader& in);
+  static Object3D* loadPolygonMode(Reader& in);
   static Object3D* loadGroup(Reader& in);
+  static Object3D* loadImage2D(Reader& in);
+  static Object3D* loadTriangleStripArray(Reader& in);
+  static void loadIndexBuffer(IndexBuffer* o, Reader& in);
+  static Object3D* loadMesh(Reader& in);
+  static Object3D* loadTexture2D(Reader& in);
   static Object3D* loadKeyframeSequence(Reader& in);
+  static Object3D* loadVertexArray(Reader& in);
+  static Object3D* loadVertexBuffer(Reader& in);
   static Object3D* loadWorld(Reader& in);
 };
 

@@ -2,13 +2,20 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "iphone/microedition/m3g/AnimationTrack.h"
+#include "iphone/microedition/m3g/CompositingMode.h"
 #include "iphone/microedition/m3g/Fixed.h"
+#include "iphone/microedition/m3g/Image2D.h"
 #include "iphone/microedition/m3g/Loader.h"
+#include "iphone/microedition/m3g/Mesh.h"
+#include "iphone/microedition/m3g/PolygonMode.h"
+#include "iphone/microedition/m3g/Texture2D.h"
+#include "iphone/microedition/m3g/TriangleStripArray.h"
 #include "iphone/microedition/m3g/World.h"
 
 namespace m3g {
@@ -29,8 +36,9 @@ void appendLE32(std::vector<unsigned char>& out, uint32_t v) {
 }
 
 // Degrees and an axis that the loader's setOrientation turns back into the
-// stored 16.16 quaternion q: the angle about q's vector part, nudged in
-// 1/65536-degree steps when rounding would move the result by a unit.
+// stored 16.16 quaternion q: the angle about q's vector part, searched
+// outward in steps finer than the 16.16 half-angle the sine is taken of,
+// for the angle that gives q exactly (or else the nearest found).
 void orientationOf(const int* q, float* out) {
   double x = fixedToFloat(q[0]), y = fixedToFloat(q[1]), z = fixedToFloat(q[2]), w = fixedToFloat(q[3]);
   double sine = std::sqrt(x * x + y * y + z * z);
@@ -40,16 +48,34 @@ void orientationOf(const int* q, float* out) {
   out[2] = static_cast<float>(y);
   out[3] = static_cast<float>(z);
   if (sine == 0.0) return;
+  // The axis is tried as the vector part, scaled to a largest component of
+  // 1 (as axes are usually given) and to unit length; each also negated
+  // with the angle, which turns the same but rounds differently.
+  double largest = std::max(std::fabs(x), std::max(std::fabs(y), std::fabs(z)));
+  const double scales[3] = {1.0, 1.0 / largest, 1.0 / sine};
   Group probe;
-  for (int step = 0; step <= 256; ++step) {
+  long long best = -1;
+  constexpr double STEP = 29.0 / 65536.0;  // about a quarter of a half-angle unit, in degrees
+  for (int k = 0; k <= 512; ++k) {
     for (int sign : {1, -1}) {
-      float a = static_cast<float>(angle + sign * step / 65536.0);
-      probe.setOrientation(a, out[1], out[2], out[3]);
-      const int* p = probe.getOrientationx();
-      if (p[0] == q[0] && p[1] == q[1] && p[2] == q[2] && p[3] == q[3]) {
-        out[0] = a;
-        return;
+      for (double scale : scales) {
+        for (int flip : {1, -1}) {
+          float a = static_cast<float>(flip * (angle + sign * k * STEP));
+          float v[3] = {static_cast<float>(flip * x * scale), static_cast<float>(flip * y * scale),
+                        static_cast<float>(flip * z * scale)};
+          probe.setOrientation(a, v[0], v[1], v[2]);
+          const int* p = probe.getOrientationx();
+          long long d = 0;
+          for (int i = 0; i < 4; ++i) d += std::llabs(static_cast<long long>(p[i]) - q[i]);
+          if (best < 0 || d < best) {
+            best = d;
+            out[0] = a;
+            for (int i = 0; i < 3; ++i) out[i + 1] = v[i];
+          }
+          if (d == 0) return;
+        }
       }
+      if (k == 0) break;
     }
   }
 }
@@ -236,16 +262,37 @@ int M3GWriter::writeObject(const Object3D* o) {
   switch (o->getM3GUniqueClassID()) {
     case ClassID::ANIMATION_CONTROLLER:
     case ClassID::ANIMATION_TRACK:
+    case ClassID::APPEARANCE:
     case ClassID::CAMERA:
+    case ClassID::COMPOSITING_MODE:
+    case ClassID::POLYGON_MODE:
     case ClassID::GROUP:
+    case ClassID::IMAGE2D:
+    case ClassID::TRIANGLE_STRIP_ARRAY:
+    case ClassID::MESH:
+    case ClassID::TEXTURE2D:
     case ClassID::KEYFRAME_SEQUENCE:
+    case ClassID::VERTEX_BUFFER:
     case ClassID::WORLD:
+      break;
+    case ClassID::INDEX_BUFFER: {
+      // A committed mesh's triangle list: written as strips of three, which
+      // merge back into the same triangles.
+      auto* b = static_cast<const IndexBuffer*>(o);
+      if (b->getPrimitiveType() != IndexBuffer::TRIANGLES || b->getStripLengths().length > 0) return 0;
+      if (b->getFirstIndex() < 0 && b->getIndices().length < 3LL * b->getPrimitiveCount()) return 0;
+      break;
+    }
+    case ClassID::VERTEX_ARRAY:
+      // The file's vertex count is a 16-bit signed value.
+      if (static_cast<const VertexArray*>(o)->getVertexCount() > 32767) return 0;
       break;
     default:
       return 0;
   }
   writeReferences(o);
-  int index = beginObject(o->getM3GUniqueClassID());
+  int type = o->getM3GUniqueClassID();
+  int index = beginObject(type == ClassID::INDEX_BUFFER ? ClassID::TRIANGLE_STRIP_ARRAY : type);
   m_indices[o] = index;
   writeRecord(o);
   endObject();
@@ -268,10 +315,99 @@ void M3GWriter::writeReferences(const Object3D* o) {
       if (o->getM3GUniqueClassID() == ClassID::WORLD) writeObject(static_cast<const World*>(o)->getActiveCamera());
       break;
     }
+    case ClassID::APPEARANCE: {
+      auto* a = static_cast<const Appearance*>(o);
+      writeObject(a->getCompositingMode());
+      writeObject(a->getPolygonMode());
+      for (int i = 0; i < Appearance::TEXTURE_UNITS; ++i) writeObject(a->getTexture(i));
+      break;
+    }
+    case ClassID::TEXTURE2D:
+      writeObject(static_cast<const Texture2D*>(o)->getImage());
+      break;
+    case ClassID::VERTEX_BUFFER: {
+      auto* v = static_cast<const VertexBuffer*>(o);
+      writeObject(v->getPositions(static_cast<float*>(nullptr)));
+      writeObject(v->getNormals());
+      writeObject(v->getColors());
+      for (int i = 0; i < VertexBuffer::TEXTURE_UNITS; ++i)
+        writeObject(v->getTexCoords(i, static_cast<float*>(nullptr)));
+      break;
+    }
+    case ClassID::MESH: {
+      auto* m = static_cast<const Mesh*>(o);
+      writeObject(m->getVertexBuffer());
+      for (int i = 0; i < m->getSubmeshCount(); ++i) {
+        writeObject(m->getIndexBuffer(i));
+        writeObject(m->getAppearance(i));
+      }
+      break;
+    }
     default:
       break;
   }
 }
+
+namespace {
+
+// The level-0 source that Image2D::commit(pixels) turns into the image's
+// levels, rebuilt from the levels: formats 96-100 store level 0 as given;
+// 101 packs it (its 5-6-5 values are widened back to 8-bit R, G, B); ATC
+// levels follow 12-byte headers (written as zeros); PVRTC 4 bpp levels lie
+// back to back down to the first 8 pixels wide or narrower. Other formats
+// are written as their level 0. An image that holds no levels any more
+// (uploaded and discarded) gives zeros.
+std::vector<unsigned char> imageSource(const Image2D* image) {
+  int format = image->getFormat();
+  long long pixels = static_cast<long long>(image->getWidth()) * image->getHeight();
+  long long level0 = (Image2D::bitsPerPixel(format) * pixels + 7) / 8;
+  size_t size = static_cast<size_t>(std::max<long long>(level0, image->getCommitSourceSize()));
+  if (format == Image2D::RGB565) size = static_cast<size_t>(3 * pixels);
+  std::vector<unsigned char> out(size, 0);
+  if (image->getHeldMipMapLevels() == 0 || size == 0) return out;
+  switch (format) {
+    case Image2D::RGB565: {
+      const unsigned char* p = image->getMipMapData(0);
+      for (long long i = 0; i < pixels; ++i) {
+        uint16_t v;
+        std::memcpy(&v, p + 2 * i, 2);
+        out[static_cast<size_t>(3 * i)] = static_cast<unsigned char>((v >> 11) << 3);
+        out[static_cast<size_t>(3 * i + 1)] = static_cast<unsigned char>(((v >> 5) & 0x3F) << 2);
+        out[static_cast<size_t>(3 * i + 2)] = static_cast<unsigned char>((v & 0x1F) << 3);
+      }
+      break;
+    }
+    case Image2D::ATC_RGB:
+    case Image2D::ATC_RGBA: {
+      size_t at = 0;
+      for (int i = 0; i < image->getNumMipMapLevels(); ++i) {
+        at += 12;
+        size_t n = static_cast<size_t>(image->getMipMapDataSize(i));
+        std::memcpy(out.data() + at, image->getMipMapData(i), std::min(n, out.size() - at));
+        at += n;
+      }
+      break;
+    }
+    case Image2D::PVRTC_RGB_4BPP:
+    case Image2D::PVRTC_RGBA_4BPP: {
+      size_t at = 0;
+      for (int i = 0; i < image->getNumMipMapLevels(); ++i) {
+        size_t n = static_cast<size_t>(image->getMipMapDataSize(i));
+        std::memcpy(out.data() + at, image->getMipMapData(i), std::min(n, out.size() - at));
+        if (image->getMipMapWidth(i) <= 8) break;
+        at += n;
+      }
+      break;
+    }
+    default:
+      std::memcpy(out.data(), image->getMipMapData(0),
+                  std::min(out.size(), static_cast<size_t>(image->getMipMapDataSize(0))));
+      break;
+  }
+  return out;
+}
+
+}  // namespace
 
 void M3GWriter::writeRecord(const Object3D* o) {
   switch (o->getM3GUniqueClassID()) {
@@ -336,6 +472,183 @@ void M3GWriter::writeRecord(const Object3D* o) {
       for (int i = 0; i < k->getKeyframeCount(); ++i) {
         writeInt32(k->getKeyframe(i, value.data()));
         for (int c = 0; c < components; ++c) writeFloat32(value[static_cast<size_t>(c)]);
+      }
+      break;
+    }
+    case ClassID::APPEARANCE: {
+      auto* a = static_cast<const Appearance*>(o);
+      writeObject3DPart(a);
+      writeUInt8(a->getLayer());
+      writeIndex(a->getCompositingMode());
+      writeInt32(0);  // fog: not loaded
+      writeIndex(a->getPolygonMode());
+      writeInt32(0);  // material: not loaded
+      int textures = a->getTexture(1) ? 2 : a->getTexture(0) ? 1 : 0;
+      writeInt32(textures);
+      for (int i = 0; i < textures; ++i) writeIndex(a->getTexture(i));
+      break;
+    }
+    case ClassID::COMPOSITING_MODE: {
+      auto* c = static_cast<const CompositingMode*>(o);
+      writeObject3DPart(c);
+      writeBoolean(c->isDepthTestEnabled());
+      writeBoolean(c->isDepthWriteEnabled());
+      writeBoolean(c->isColorWriteEnabled());
+      writeBoolean(c->isAlphaWriteEnabled());
+      writeUInt8(c->getBlending());
+      // The threshold as a byte of 255ths.
+      writeUInt8(static_cast<int>(std::lround(std::clamp(c->getAlphaThresholdx(), 0, 65536) * 255.0 / 65536.0)));
+      writeFloat32(c->getDepthOffsetFactor());
+      writeFloat32(c->getDepthOffsetUnits());
+      break;
+    }
+    case ClassID::POLYGON_MODE: {
+      auto* p = static_cast<const PolygonMode*>(o);
+      writeObject3DPart(p);
+      writeUInt8(p->getCulling());
+      writeUInt8(p->getShading());
+      writeUInt8(p->getWinding());
+      writeBoolean(p->isTwoSidedLightingEnabled());
+      writeBoolean(p->isLocalCameraLightingEnabled());
+      writeBoolean(p->isPerspectiveCorrectionEnabled());
+      break;
+    }
+    case ClassID::IMAGE2D: {
+      auto* image = static_cast<const Image2D*>(o);
+      writeObject3DPart(image);
+      writeUInt8(image->getFormat());
+      writeBoolean(image->isMutable());
+      writeInt32(image->getWidth());
+      writeInt32(image->getHeight());
+      if (image->isMutable()) break;
+      writeInt32(0);  // no palette
+      std::vector<unsigned char> source = imageSource(image);
+      writeInt32(static_cast<int>(source.size()));
+      writeBytes(source.data(), static_cast<int>(source.size()));
+      break;
+    }
+    case ClassID::INDEX_BUFFER: {
+      auto* b = static_cast<const IndexBuffer*>(o);
+      writeObject3DPart(b);
+      int triangles = std::max(0, b->getPrimitiveCount());
+      int first = b->getFirstIndex();
+      if (first >= 0) {
+        writeUInt8(0);
+        writeInt32(first);
+      } else {
+        writeUInt8(130);
+        writeInt32(3 * triangles);
+        for (int i = 0; i < 3 * triangles; ++i) writeInt16(b->getIndices()[i]);
+      }
+      writeInt32(triangles);
+      for (int i = 0; i < triangles; ++i) writeInt32(3);
+      break;
+    }
+    case ClassID::TRIANGLE_STRIP_ARRAY: {
+      auto* t = static_cast<const TriangleStripArray*>(o);
+      writeObject3DPart(t);
+      int first = t->getFirstIndex();
+      if (first >= 0) {
+        // Implicit: the smallest encoding that holds the first index.
+        int encoding = first <= 0xFF ? 1 : first <= 0xFFFF ? 2 : 0;
+        writeUInt8(encoding);
+        if (encoding == 1)
+          writeUInt8(first);
+        else if (encoding == 2)
+          writeInt16(first);
+        else
+          writeInt32(first);
+      } else {
+        const midp::array<unsigned short>& indices = t->getIndices();
+        bool bytes = true;
+        for (int i = 0; i < indices.length; ++i) bytes = bytes && indices[i] <= 0xFF;
+        writeUInt8(bytes ? 129 : 130);
+        writeInt32(indices.length);
+        for (int i = 0; i < indices.length; ++i) {
+          if (bytes)
+            writeUInt8(indices[i]);
+          else
+            writeInt16(indices[i]);
+        }
+      }
+      const midp::array<unsigned short>& strips = t->getStripLengths();
+      writeInt32(strips.length);
+      for (int i = 0; i < strips.length; ++i) writeInt32(strips[i]);
+      break;
+    }
+    case ClassID::MESH: {
+      auto* m = static_cast<const Mesh*>(o);
+      writeNodePart(m);
+      writeIndex(m->getVertexBuffer());
+      writeInt32(m->getSubmeshCount());
+      for (int i = 0; i < m->getSubmeshCount(); ++i) {
+        writeIndex(m->getIndexBuffer(i));
+        writeIndex(m->getAppearance(i));
+      }
+      break;
+    }
+    case ClassID::TEXTURE2D: {
+      auto* t = static_cast<const Texture2D*>(o);
+      writeTransformablePart(t);
+      writeIndex(t->getImage());
+      writeColorRGB(t->getBlendColor());  // the file keeps no alpha
+      writeUInt8(t->getBlending());
+      writeUInt8(t->getWrappingS());
+      writeUInt8(t->getWrappingT());
+      writeUInt8(t->getLevelFilter());
+      writeUInt8(t->getImageFilter());
+      break;
+    }
+    case ClassID::VERTEX_ARRAY: {
+      auto* v = static_cast<const VertexArray*>(o);
+      writeObject3DPart(v);
+      int type = v->getComponentType();
+      int components = v->getComponentCount();
+      int vertices = v->getVertexCount();
+      writeUInt8(type);
+      writeUInt8(components);
+      writeUInt8(0);
+      writeInt16(vertices);
+      int n = vertices * components;
+      int size = VertexArray::componentSize(type);
+      if (n == 0 || size == 0) break;
+      if (size == 1) {
+        std::vector<signed char> values(static_cast<size_t>(n));
+        v->get(0, vertices, values.data());
+        writeBytes(values.data(), n);
+      } else if (size == 2) {
+        std::vector<short> values(static_cast<size_t>(n));
+        v->get(0, vertices, values.data());
+        for (short value : values) writeInt16(value);
+      } else {
+        midp::array<int> values(n);
+        v->get(0, vertices, values);
+        for (int i = 0; i < n; ++i) writeInt32(values[i]);
+      }
+      break;
+    }
+    case ClassID::VERTEX_BUFFER: {
+      auto* v = static_cast<const VertexBuffer*>(o);
+      writeObject3DPart(v);
+      writeColorRGBA(v->getDefaultColor());
+      float scaleBias[4];
+      const VertexArray* positions = v->getPositions(scaleBias);
+      writeIndex(positions);
+      for (int i = 1; i < 4; ++i) writeFloat32(positions ? scaleBias[i] : 0.0f);
+      writeFloat32(positions ? scaleBias[0] : 1.0f);
+      writeIndex(v->getNormals());
+      writeIndex(v->getColors());
+      int units = v->getTexCoords(1, static_cast<float*>(nullptr))   ? 2
+                  : v->getTexCoords(0, static_cast<float*>(nullptr)) ? 1
+                                                                     : 0;
+      writeInt32(units);
+      for (int i = 0; i < units; ++i) {
+        const VertexArray* coords = v->getTexCoords(i, scaleBias);
+        writeIndex(coords);
+        writeFloat32(coords ? scaleBias[1] : 0.0f);
+        writeFloat32(coords ? scaleBias[2] : 0.0f);
+        writeFloat32(0.0f);
+        writeFloat32(coords ? scaleBias[0] : 1.0f);
       }
       break;
     }

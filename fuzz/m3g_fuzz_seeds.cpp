@@ -1,0 +1,43 @@
+// Writes small .m3g files of every type the loader builds into a folder:
+// the seed corpus of m3g_loader_fuzz.
+#include <cstdio>
+#include <string>
+
+#include "Scenes.h"
+#include "iphone/microedition/m3g/M3GWriter.h"
+
+using namespace m3g;
+
+namespace {
+
+void save(const std::string& path, const midp::array<signed char>& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    std::printf("cannot write %s\n", path.c_str());
+    return;
+  }
+  std::fwrite(bytes.elements(), 1, static_cast<size_t>(bytes.length), f);
+  std::fclose(f);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::printf("usage: m3g_fuzz_seeds FOLDER\n");
+    return 2;
+  }
+  std::string dir = argv[1];
+  World* world = scenes::everyTypeWorld();
+  world->_incRef();
+  auto* group = static_cast<Group*>(world->getChild(0));
+  auto* mesh = static_cast<Mesh*>(group->getChild(0));
+  save(dir + "/world-stored.m3g", M3GWriter::write({world}, M3GWriter::STORED));
+  save(dir + "/world-zlib.m3g", M3GWriter::write({world}, M3GWriter::ZLIB));
+  save(dir + "/appearance.m3g", M3GWriter::write({mesh->getAppearance(0)}, M3GWriter::STORED));
+  save(dir + "/vertices.m3g", M3GWriter::write({mesh->getVertexBuffer(), mesh->getIndexBuffer(0)}));
+  mesh->commit();
+  save(dir + "/committed-mesh.m3g", M3GWriter::write({mesh}));
+  midp::DECREF(world);
+  return 0;
+}
