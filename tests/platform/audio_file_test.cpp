@@ -70,7 +70,26 @@ TEST_P(AudioFileRead, DescribesTheFileAndDeliversItsSamples) {
     offset += got;
   }
   EXPECT_EQ(f->readBytes(offset, 10, bytes.data()), 0);  // at the end
-  if (c.encoding == SampleEncoding::ULaw) return;        // lossy: the layout is what counts
+
+  // The same bytes as packets of one frame each, read in odd-sized runs.
+  EXPECT_EQ(f->audioDataPacketCount(), frames);
+  EXPECT_EQ(f->packetSizeUpperBound(), fmt.bytesPerFrame);
+  EXPECT_TRUE(f->magicCookie().empty());
+  std::vector<unsigned char> packets(bytes.size());
+  int64_t packet = 0;
+  while (packet < frames) {
+    uint32_t n = 333, got = 0;
+    ASSERT_TRUE(f->readPackets(packet, &n, packets.data() + packet * fmt.bytesPerFrame, &got, nullptr));
+    ASSERT_GT(n, 0u);
+    EXPECT_EQ(got, n * fmt.bytesPerFrame);
+    packet += n;
+  }
+  EXPECT_EQ(packets, bytes);
+  uint32_t n = 10, got = 1;
+  EXPECT_TRUE(f->readPackets(frames, &n, packets.data(), &got, nullptr));
+  EXPECT_EQ(n, 0u);
+  EXPECT_EQ(got, 0u);
+  if (c.encoding == SampleEncoding::ULaw) return;  // lossy: the layout is what counts
   for (int i = 0; i < frames; i += 97) {
     for (int ch = 0; ch < c.deliveredChannels; ++ch) {
       int16_t want = in[static_cast<size_t>(i) * c.channels + ch];
@@ -101,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{FileKind::Wave, SampleEncoding::Unsigned8, 4, Container::Wave, kFormatLinearPCM, 16, 2},
                       ReadCase{FileKind::Wave, SampleEncoding::ULaw, 1, Container::Wave, kFormatCompressed, 16, 1},
                       ReadCase{FileKind::Caf, SampleEncoding::Signed16, 2, Container::Caf, kFormatLinearPCM, 16, 2},
-                      ReadCase{FileKind::Caf, SampleEncoding::Unsigned8, 1, Container::Caf, kFormatLinearPCM, 16, 1}));
+                      ReadCase{FileKind::Caf, SampleEncoding::Unsigned8, 1, Container::Caf, kFormatLinearPCM, 16, 1},
+                      ReadCase{FileKind::Caf, SampleEncoding::Alac16, 2, Container::Caf, kFormatCompressed, 16, 2}));
 
 TEST(AudioFile, ReadsFromAnyOffset) {
   testsupport::TempFolder tmp;

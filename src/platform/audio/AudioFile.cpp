@@ -41,6 +41,32 @@ long long fileSizeOf(const std::string& path) {
 
 constexpr int kChunkFrames = 4096;
 
+class SoundFile : public AudioFile {
+ public:
+  ~SoundFile() override;
+
+  Container container() const override { return m_container; }
+  uint32_t storedFormatID() const override { return m_storedFormatID; }
+  int64_t frameCount() const override { return m_frames; }
+  int64_t readBytes(int64_t offset, int64_t n, void* dst) override;
+  int64_t audioDataPacketCount() const override { return m_frames; }
+  uint32_t packetSizeUpperBound() const override { return m_format.bytesPerPacket; }
+  bool readPackets(int64_t startPacket, uint32_t* ioPackets, void* dst, uint32_t* outBytes,
+                   PacketDescription* descriptions) override;
+
+ private:
+  friend class AudioFile;
+  bool readFramesAt(int64_t frame);
+
+  void* m_sndfile = nullptr;  // SNDFILE*
+  Container m_container = Container::Other;
+  uint32_t m_storedFormatID = kFormatCompressed;
+  int m_fileChannels = 0;
+  bool m_raw8 = false;  // 8-bit samples handed over as stored
+  int64_t m_frames = 0;
+  int64_t m_position = -1;  // next frame libsndfile reads, -1 when unknown
+};
+
 }  // namespace
 
 std::unique_ptr<AudioFile> AudioFile::open(const std::string& path) {
@@ -55,7 +81,7 @@ std::unique_ptr<AudioFile> AudioFile::open(const std::string& path) {
     return nullptr;
   }
 
-  std::unique_ptr<AudioFile> f(new AudioFile());
+  std::unique_ptr<SoundFile> f(new SoundFile());
   f->m_sndfile = handle;
   int major = info.format & SF_FORMAT_TYPEMASK;
   int subtype = info.format & SF_FORMAT_SUBMASK;
@@ -89,18 +115,18 @@ std::unique_ptr<AudioFile> AudioFile::open(const std::string& path) {
   return f;
 }
 
-AudioFile::~AudioFile() {
+SoundFile::~SoundFile() {
   if (m_sndfile) sf_close(sf(m_sndfile));
 }
 
-bool AudioFile::readFramesAt(int64_t frame) {
+bool SoundFile::readFramesAt(int64_t frame) {
   if (m_position == frame) return true;
   sf_count_t at = sf_seek(sf(m_sndfile), frame, SEEK_SET);
   m_position = at < 0 ? -1 : at;
   return at == frame;
 }
 
-int64_t AudioFile::readBytes(int64_t offset, int64_t n, void* dst) {
+int64_t SoundFile::readBytes(int64_t offset, int64_t n, void* dst) {
   int64_t total = audioDataByteCount();
   if (n <= 0 || offset < 0 || offset >= total || !dst) return 0;
   n = std::min(n, total - offset);
@@ -143,6 +169,20 @@ int64_t AudioFile::readBytes(int64_t offset, int64_t n, void* dst) {
   return copied;
 }
 
+bool SoundFile::readPackets(int64_t startPacket, uint32_t* ioPackets, void* dst, uint32_t* outBytes,
+                            PacketDescription*) {
+  const int64_t bpf = m_format.bytesPerFrame;
+  uint32_t wanted = *ioPackets;
+  *ioPackets = 0;
+  *outBytes = 0;
+  if (startPacket < 0 || wanted == 0 || startPacket >= m_frames) return true;
+  int64_t got = readBytes(startPacket * bpf, static_cast<int64_t>(wanted) * bpf, dst);
+  if (got < 0) return false;
+  *ioPackets = static_cast<uint32_t>(got / bpf);
+  *outBytes = static_cast<uint32_t>(*ioPackets * bpf);
+  return true;
+}
+
 bool writeSoundFile(const std::string& path, FileKind kind, SampleEncoding encoding, int channels, int sampleRate,
                     const int16_t* samples, int64_t frames) {
   SF_INFO info;
@@ -165,6 +205,9 @@ bool writeSoundFile(const std::string& path, FileKind kind, SampleEncoding encod
       break;
     case SampleEncoding::ULaw:
       subtype = SF_FORMAT_ULAW;
+      break;
+    case SampleEncoding::Alac16:
+      subtype = SF_FORMAT_ALAC_16;
       break;
   }
   info.format = (kind == FileKind::Wave ? SF_FORMAT_WAV : SF_FORMAT_CAF) | subtype;

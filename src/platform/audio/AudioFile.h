@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform::audio {
 
@@ -35,50 +36,77 @@ struct AudioFormat {
   uint32_t bitsPerChannel = 0;
 };
 
+// One packet of variable-rate data inside a buffer of packets.
+struct PacketDescription {
+  int64_t startOffset = 0;  // bytes from the start of the buffer
+  uint32_t variableFramesInPacket = 0;
+  uint32_t dataByteSize = 0;
+};
+
+// An open audio file. open() gives the libsndfile reader; tests derive their
+// own files from this class (every call has a harmless default).
 class AudioFile {
  public:
   // Opens a file libsndfile can read; null for a missing, unreadable or
   // damaged file, or one without audio.
   static std::unique_ptr<AudioFile> open(const std::string& path);
-  ~AudioFile();
+  virtual ~AudioFile() = default;
   AudioFile(const AudioFile&) = delete;
   AudioFile& operator=(const AudioFile&) = delete;
 
-  Container container() const { return m_container; }
+  virtual Container container() const { return Container::Other; }
   // kFormatLinearPCM when the file stores uncompressed integer or float
   // samples, else kFormatCompressed.
-  uint32_t storedFormatID() const { return m_storedFormatID; }
-  // The layout readBytes delivers: linear PCM, 1 or 2 interleaved channels,
-  // 8-bit unsigned (8-bit files as stored) or 16-bit signed native-endian.
-  // Wider samples are converted to 16 bits; of more than two channels the
-  // front pair (the first two) is kept.
-  const AudioFormat& dataFormat() const { return m_format; }
-  int64_t frameCount() const { return m_frames; }
+  virtual uint32_t storedFormatID() const { return kFormatCompressed; }
+  // The layout the reads deliver. The libsndfile reader delivers linear PCM,
+  // 1 or 2 interleaved channels, 8-bit unsigned (8-bit files as stored) or
+  // 16-bit signed native-endian, whatever the file stores (ALAC, u-law, wider
+  // PCM...); of more than two channels the front pair (the first two) is
+  // kept. One packet is one frame.
+  virtual const AudioFormat& dataFormat() const { return m_format; }
+  virtual int64_t frameCount() const { return 0; }
   // Bytes of delivered data: frameCount() * dataFormat().bytesPerFrame.
-  int64_t audioDataByteCount() const { return m_frames * m_format.bytesPerFrame; }
+  int64_t audioDataByteCount() const { return frameCount() * dataFormat().bytesPerFrame; }
 
   // Copies up to n delivered bytes starting at byte `offset` into dst.
   // Returns the count copied: 0 at or past the end (or for n <= 0), fewer
   // than asked when the file ends early, -1 on a read error.
-  int64_t readBytes(int64_t offset, int64_t n, void* dst);
+  virtual int64_t readBytes(int64_t offset, int64_t n, void* dst) {
+    (void)offset, (void)n, (void)dst;
+    return 0;
+  }
 
- private:
+  // Packets of delivered data in the file.
+  virtual int64_t audioDataPacketCount() const { return 0; }
+  // The largest packet in bytes; 0 when the file does not know.
+  virtual uint32_t packetSizeUpperBound() const { return 0; }
+  // Codec set-up data and channel layout the output needs besides the
+  // format; empty when there is none (decoded PCM needs neither).
+  virtual std::vector<uint8_t> magicCookie() const { return {}; }
+  virtual std::vector<uint8_t> channelLayout() const { return {}; }
+
+  // Reads up to *ioPackets packets from packet `startPacket` into dst (room
+  // for their bytes is the caller's affair: packetSizeUpperBound() each).
+  // Stores the packets read in *ioPackets and their bytes in *outBytes, and
+  // for variable-rate data one description per packet when `descriptions`
+  // is given. 0 packets at or past the end. False on a read error (nothing
+  // read).
+  virtual bool readPackets(int64_t startPacket, uint32_t* ioPackets, void* dst, uint32_t* outBytes,
+                           PacketDescription* descriptions) {
+    (void)startPacket, (void)dst, (void)descriptions;
+    *ioPackets = 0;
+    *outBytes = 0;
+    return true;
+  }
+
+ protected:
   AudioFile() = default;
-  bool readFramesAt(int64_t frame);
-
-  void* m_sndfile = nullptr;  // SNDFILE*
-  Container m_container = Container::Other;
-  uint32_t m_storedFormatID = kFormatCompressed;
   AudioFormat m_format;
-  int m_fileChannels = 0;
-  bool m_raw8 = false;  // 8-bit samples handed over as stored
-  int64_t m_frames = 0;
-  int64_t m_position = -1;  // next frame libsndfile reads, -1 when unknown
 };
 
 // How writeSoundFile stores the samples.
 enum class FileKind { Wave, Caf };
-enum class SampleEncoding { Unsigned8, Signed16, Signed24, Float32, ULaw };
+enum class SampleEncoding { Unsigned8, Signed16, Signed24, Float32, ULaw, Alac16 };  // ALAC: CAF only
 
 // Writes interleaved 16-bit samples as a WAVE or CAF file in the given
 // encoding; false when the file cannot be written. For tests and for

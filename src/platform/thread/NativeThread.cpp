@@ -5,14 +5,26 @@
 namespace platform {
 
 namespace {
+
 std::atomic<int> g_failures{0};
+
+bool failThisCreation() {
+  int pending = g_failures.load(std::memory_order_relaxed);
+  while (pending > 0) {
+    if (g_failures.compare_exchange_weak(pending, pending - 1, std::memory_order_relaxed)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int startJoinableThread(pthread_t* handle, void* (*entry)(void*), void* arg) {
+  if (failThisCreation()) return EAGAIN;
+  return pthread_create(handle, nullptr, entry, arg);
 }
 
 int startDetachedThread(pthread_t* handle, void* (*entry)(void*), void* arg) {
-  int pending = g_failures.load(std::memory_order_relaxed);
-  while (pending > 0) {
-    if (g_failures.compare_exchange_weak(pending, pending - 1, std::memory_order_relaxed)) return EAGAIN;
-  }
+  if (failThisCreation()) return EAGAIN;
   pthread_attr_t attr;
   int rc = pthread_attr_init(&attr);
   if (rc != 0) return rc;

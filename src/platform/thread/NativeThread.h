@@ -12,6 +12,10 @@ namespace platform {
 // 0 or the error number of the failed creation.
 int startDetachedThread(pthread_t* handle, void* (*entry)(void*), void* arg);
 
+// Starts entry(arg) on a new joinable thread (pthread_join it). Returns 0 or
+// the error number of the failed creation.
+int startJoinableThread(pthread_t* handle, void* (*entry)(void*), void* arg);
+
 // Test seam: the next n thread creations fail with EAGAIN.
 void failNextThreadCreations(int n);
 
