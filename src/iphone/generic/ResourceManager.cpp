@@ -4,19 +4,11 @@
 #include <cstring>
 
 #include "iphone/microedition/String.h"
+#include "iphone/microedition/m3g/Loader.h"
 
 namespace {
 
 int defaultCacheFlags(int) { return 3; }
-
-// Stands in until the M3G loader is linked: every file loads as no objects.
-midp::array<m3g::Object3D*> noM3GLoader(midp::InputStream* stream) {
-  if (stream) {
-    stream->_incRef();
-    midp::DECREF(stream);
-  }
-  return midp::array<m3g::Object3D*>();
-}
 
 bool validId(int id) { return id >= 0 && id < ResourceManager::RESOURCE_COUNT; }
 
@@ -43,7 +35,7 @@ ResourceManager::ResourceManager()
       groupLimits(CACHE_GROUPS),
       groupLastSlots(CACHE_GROUPS),
       m_cacheFlags(&defaultCacheFlags),
-      m_loadM3G(&noM3GLoader),
+      m_loadM3G(&m3g::Loader::load),
       m_lastUngroupedSlot(CACHE_SLOTS - 1) {
   buildFileSizeList();
   for (int i = 0; i < CACHE_SLOTS; ++i) slotIds[i] = -1;
@@ -151,7 +143,7 @@ void ResourceManager::setCacheFlagsFunction(CacheFlagsFunction flags) {
 
 void ResourceManager::setM3GLoadFunction(M3GLoadFunction load) {
   std::lock_guard<std::mutex> hold(m_lock);
-  m_loadM3G = load ? load : &noM3GLoader;
+  m_loadM3G = load ? load : &m3g::Loader::load;
 }
 
 void ResourceManager::setCacheGroupLimit(int group, int limit) {

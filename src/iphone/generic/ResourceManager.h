@@ -128,7 +128,8 @@ class ResourceManager {
   void setCacheGroupLimit(int group, int limit);
 
   // Where cache flags and M3G files come from. The flags default to group 3
-  // for every id until the engine installs its own.
+  // for every id until the engine installs its own; files are read with
+  // m3g::Loader::load unless a test installs another reader (null restores it).
   void setCacheFlagsFunction(CacheFlagsFunction flags);
   void setM3GLoadFunction(M3GLoadFunction load);
 
