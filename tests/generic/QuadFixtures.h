@@ -1,6 +1,6 @@
-// Test images for the overlay: a stand-in M3G loader whose "file" is one
-// RGBA image (a width byte, a height byte, then the pixels, top row first),
-// and helpers that put such files and "quads.bin" into a test bundle.
+// Test images for the overlay, written as one-image .m3g files and read with
+// the M3G loader (which counts the files it read), and helpers that put
+// them and "quads.bin" into a test bundle.
 #pragma once
 
 #include <atomic>
@@ -10,42 +10,18 @@
 #include "iphone/generic/QuadEffectManager.h"
 #include "iphone/generic/ResourceManager.h"
 #include "iphone/microedition/ByteArrayInputStream.h"
+#include "iphone/microedition/m3g/Loader.h"
+#include "iphone/microedition/m3g/M3GWriter.h"
 #include "support/AppFolders.h"
 
 namespace quadtest {
 
 inline std::atomic<int> g_imageReads{0};
 
-inline midp::array<m3g::Object3D*> loadImageFile(midp::InputStream* stream) {
-  midp::array<m3g::Object3D*> roots;
-  if (!stream) return roots;
-  stream->_incRef();
-  std::vector<unsigned char> bytes;
-  for (int c; (c = stream->read()) != -1;) bytes.push_back(static_cast<unsigned char>(c));
-  midp::DECREF(stream);
-  if (bytes.size() < 2) return roots;
-  int w = bytes[0], h = bytes[1];
-  if (bytes.size() != 2u + 4u * w * h) return roots;
-  ++g_imageReads;
-  m3g::Image2D* image = new m3g::Image2D();
-  image->set(m3g::Image2D::RGBA, w, h);
-  image->commit(bytes.data() + 2);
-  image->_incRef();
-  roots = midp::array<m3g::Object3D*>(1);
-  roots[0] = image;
+inline midp::array<m3g::Object3D*> loadCounted(midp::InputStream* stream) {
+  midp::array<m3g::Object3D*> roots = m3g::Loader::load(stream);
+  if (roots.length > 0) ++g_imageReads;
   return roots;
-}
-
-// An image of w x h pixels, each pixel(x, y) as 0xRRGGBBAA.
-template <class Pixel>
-testsupport::Bytes imageFile(int w, int h, Pixel pixel) {
-  testsupport::Bytes b{static_cast<unsigned char>(w), static_cast<unsigned char>(h)};
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      uint32_t p = pixel(x, y);
-      for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<unsigned char>(p >> s));
-    }
-  return b;
 }
 
 inline testsupport::Bytes bytesOf(const midp::array<signed char>& a) {
@@ -60,11 +36,32 @@ class BytesStream : public midp::ByteArrayInputStream {
   midp::array<signed char> bytes;
 };
 
-// A bundle, its resource manager with the image loader, and an overlay.
+// An overlay image file of w x h RGBA pixels, pixel(x, y) as 0xRRGGBBAA
+// with y down from the picture's top. Overlay images store the picture's
+// bottom row first, as the 2D images do: the texture regions of "quads.bin"
+// count v from the top on that basis.
+template <class Pixel>
+testsupport::Bytes imageFile(int w, int h, Pixel pixel) {
+  std::vector<unsigned char> rgba;
+  for (int y = h - 1; y >= 0; --y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t p = pixel(x, y);
+      for (int s = 24; s >= 0; s -= 8) rgba.push_back(static_cast<unsigned char>(p >> s));
+    }
+  m3g::Image2D* image = new m3g::Image2D();
+  image->_incRef();
+  image->set(m3g::Image2D::RGBA, w, h);
+  image->commit(rgba.data());
+  testsupport::Bytes file = bytesOf(m3g::M3GWriter::write({image}));
+  midp::DECREF(image);
+  return file;
+}
+
+// A bundle, its resource manager with the M3G loader, and an overlay.
 class OverlayBundle : public testsupport::AppFolders {
  public:
   OverlayBundle() : quads(resources) {
-    resources.setM3GLoadFunction(&loadImageFile);
+    resources.setM3GLoadFunction(&loadCounted);
     g_imageReads = 0;
   }
 
