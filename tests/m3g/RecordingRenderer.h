@@ -77,8 +77,8 @@ class RecordingRenderer : public m3g::Renderer {
     calls.push_back(c);
   }
   void release() override { calls.push_back(op("release")); }
-  void render(const m3g::VertexBuffer* vertices, const m3g::IndexBuffer* indices,
-              const m3g::AppearanceBase* appearance, float alphaFactor) override {
+  void render(const m3g::VertexBuffer* vertices, const m3g::IndexBuffer* indices, const m3g::AppearanceBase* appearance,
+              float alphaFactor) override {
     RecordedCall c = op("render");
     c.vertices = vertices;
     c.indices = indices;

@@ -211,8 +211,13 @@ TEST(Graphics3DQueue, OrderIsAStableSortOfTheSceneOrder) {
     for (int s = 0; s < m->getSubmeshCount(); ++s) {
       const Appearance* a = m->getAppearance(s);
       const CompositingMode* cm = a->getCompositingMode();
-      RenderNode e{m, nullptr, a->getLayer(), cm ? cm->getBlending() : CompositingMode::REPLACE, a,
-                   m->getIndexBuffer(s), m->getVertexBuffer()};
+      RenderNode e{m,
+                   nullptr,
+                   a->getLayer(),
+                   cm ? cm->getBlending() : CompositingMode::REPLACE,
+                   a,
+                   m->getIndexBuffer(s),
+                   m->getVertexBuffer()};
       sceneOrder.push_back({e, m->getTranslation()[0]});
     }
   };
@@ -262,8 +267,8 @@ TEST(Graphics3DQueue, ScopeCulling) {
     int meshScope;
     bool drawn;
   } cases[] = {
-      {false, 0, -1, true}, {false, 0, 1, true},  {false, 0, 0, false}, {true, 2, 3, true},
-      {true, 2, 4, false},  {true, 2, -1, true},  {true, 2, 0, false},  {true, -1, 0x40000000, true},
+      {false, 0, -1, true}, {false, 0, 1, true}, {false, 0, 0, false}, {true, 2, 3, true},
+      {true, 2, 4, false},  {true, 2, -1, true}, {true, 2, 0, false},  {true, -1, 0x40000000, true},
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -296,10 +301,8 @@ TEST(Graphics3DQueue, DisabledSubtreesAreCut) {
     Node* disabled;
     std::vector<float> drawn;
   } cases[] = {
-      {"nothing disabled", nullptr, {1.0f, 2.0f}},
-      {"a disabled group hides its subtree", group, {2.0f}},
-      {"a disabled inner group", inner, {2.0f}},
-      {"a disabled mesh", direct, {1.0f}},
+      {"nothing disabled", nullptr, {1.0f, 2.0f}}, {"a disabled group hides its subtree", group, {2.0f}},
+      {"a disabled inner group", inner, {2.0f}},   {"a disabled mesh", direct, {1.0f}},
       {"the root itself", f.world.get(), {}},
   };
   for (const Case& c : cases) {

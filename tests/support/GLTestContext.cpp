@@ -53,3 +53,12 @@ bool sameColour(unsigned int a, unsigned int b, int tolerance) {
 }
 
 }  // namespace testsupport
+
+#if defined(__SANITIZE_ADDRESS__)
+// LeakSanitizer sizes the dynamically allocated TLS blocks it learns of
+// through __tls_get_addr by a header that older C libraries put before them.
+// Debian 12's does not, so a block of the GL driver that happens to start 16
+// bytes into a page makes the leak check read garbage and crash at exit.
+// GL test programs leave __tls_get_addr alone (static TLS is still scanned).
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+#endif

@@ -24,6 +24,10 @@ void TestView::draw() {
   platform::gl::Context* c = glContext();
   if (!c) return;
   glDisable(GL_SCISSOR_TEST);
+  // The last frame's drawing may have left writes masked off (2D turns depth
+  // writes off), and glClear obeys the masks.
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   shared().display->refresh();

@@ -44,7 +44,9 @@ Graphics3D* Graphics3D::getInstance() {
   return s_instance;
 }
 
-Renderer* Graphics3D::createRenderer(midp::Object* target) { return implementation_Graphics3D_getRendererForTarget(target); }
+Renderer* Graphics3D::createRenderer(midp::Object* target) {
+  return implementation_Graphics3D_getRendererForTarget(target);
+}
 
 Renderer* Graphics3D::getRenderer() const {
   if (!m_target) return nullptr;

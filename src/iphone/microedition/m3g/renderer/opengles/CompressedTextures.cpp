@@ -78,8 +78,7 @@ int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 }  // namespace
 
-void decodeATC(const unsigned char* blocks, int size, int width, int height, bool explicitAlpha,
-               unsigned char* rgba) {
+void decodeATC(const unsigned char* blocks, int size, int width, int height, bool explicitAlpha, unsigned char* rgba) {
   if (width <= 0 || height <= 0 || !rgba) return;
   const int blockBytes = explicitAlpha ? 16 : 8;
   const int blocksX = (width + 3) / 4, blocksY = (height + 3) / 4;
@@ -208,10 +207,9 @@ void decodePVRTC(const unsigned char* blocks, int size, int width, int height, b
       int x0 = floorDiv(px, blockW);
       int fx = px - x0 * blockW;
       int bx0 = ((x0 % blocksX) + blocksX) % blocksX, bx1 = (bx0 + 1) % blocksX;
-      const uint32_t corner[4] = {colours[static_cast<size_t>(by0) * blocksX + bx0],
-                                  colours[static_cast<size_t>(by0) * blocksX + bx1],
-                                  colours[static_cast<size_t>(by1) * blocksX + bx0],
-                                  colours[static_cast<size_t>(by1) * blocksX + bx1]};
+      const uint32_t corner[4] = {
+          colours[static_cast<size_t>(by0) * blocksX + bx0], colours[static_cast<size_t>(by0) * blocksX + bx1],
+          colours[static_cast<size_t>(by1) * blocksX + bx0], colours[static_cast<size_t>(by1) * blocksX + bx1]};
       const int w[4] = {(blockW - fx) * (blockH - fy), fx * (blockH - fy), (blockW - fx) * fy, fx * fy};
       int a[4] = {0, 0, 0, 0}, b[4] = {0, 0, 0, 0};
       for (int k = 0; k < 4; ++k) {

@@ -11,8 +11,7 @@ namespace m3g {
 
 // ATC: 4x4 blocks of 8 bytes (two end colours and 2-bit indices); with
 // explicit alpha each block is preceded by 8 bytes of 4-bit alpha values.
-void decodeATC(const unsigned char* blocks, int size, int width, int height, bool explicitAlpha,
-               unsigned char* rgba);
+void decodeATC(const unsigned char* blocks, int size, int width, int height, bool explicitAlpha, unsigned char* rgba);
 
 // PVRTC: blocks of 8 bytes in twiddled order, 4x4 pixels at 4 bits a pixel
 // or 8x4 at 2 bits; two colours a block, bilinearly upscaled across blocks

@@ -313,8 +313,8 @@ void OpenGLESRenderer::processFog(const Fog* fog) {
     glFogx(GL_FOG_MODE, fog->getMode() == Fog::LINEAR ? GL_LINEAR : GL_EXP);
     unsigned int argb = static_cast<unsigned int>(fog->getColor());
     const GLfloat colour[4] = {static_cast<float>((argb >> 16) & 255) / 255.0f,
-                               static_cast<float>((argb >> 8) & 255) / 255.0f,
-                               static_cast<float>(argb & 255) / 255.0f, static_cast<float>(argb >> 24) / 255.0f};
+                               static_cast<float>((argb >> 8) & 255) / 255.0f, static_cast<float>(argb & 255) / 255.0f,
+                               static_cast<float>(argb >> 24) / 255.0f};
     glFogfv(GL_FOG_COLOR, colour);
     glFogf(GL_FOG_START, fog->getNearDistance());
     glFogf(GL_FOG_END, fog->getFarDistance());
@@ -426,8 +426,8 @@ bool OpenGLESRenderer::skinPositions(const VertexBuffer* vertices) {
   const VertexArray* positions = vertices->getPositions(scaleBias);
   const VertexArray* indices = m_lastMatrixIndices;
   const VertexArray* weights = m_lastWeights;
-  if (!positions || !indices || !weights || positions->getComponentCount() < 1 ||
-      positions->getComponentCount() > 4 || indices->getComponentCount() > 16 || weights->getComponentCount() > 16)
+  if (!positions || !indices || !weights || positions->getComponentCount() < 1 || positions->getComponentCount() > 4 ||
+      indices->getComponentCount() > 16 || weights->getComponentCount() > 16)
     return false;
   if (weights->getComponentType() != VertexArray::SHORT && weights->getComponentType() != VertexArray::FLOAT)
     return false;
@@ -445,10 +445,10 @@ bool OpenGLESRenderer::skinPositions(const VertexBuffer* vertices) {
   m_skinBuffer->rewind();
 
   const int skinned = count < indices->getVertexCount() && count < weights->getVertexCount() ? count
-                      : indices->getVertexCount() < weights->getVertexCount()             ? indices->getVertexCount()
-                                                                                          : weights->getVertexCount();
+                      : indices->getVertexCount() < weights->getVertexCount()                ? indices->getVertexCount()
+                                                                              : weights->getVertexCount();
   const int influences = indices->getComponentCount() < weights->getComponentCount() ? indices->getComponentCount()
-                                                                                      : weights->getComponentCount();
+                                                                                     : weights->getComponentCount();
   for (int v = 0; v < count; ++v) {
     float out[3] = {0.0f, 0.0f, 0.0f};
     if (v < skinned) {
