@@ -5,6 +5,7 @@
 #include "iphone/microedition/Thread.h"
 #include "iphone/microedition/m3g/Appearance.h"
 #include "iphone/microedition/m3g/Background.h"
+#include "iphone/microedition/m3g/Graphics3D.h"
 #include "iphone/microedition/m3g/TriangleStripArray.h"
 
 const short QuadEffectManager::QUAD_BLENDING[2] = {m3g::CompositingMode::ALPHA, m3g::CompositingMode::ALPHA_ADD};
@@ -633,6 +634,20 @@ void QuadEffectManager::setMeshTexture(int index, int t) {
 }
 
 // ---- rendering and animation
+
+void QuadEffectManager::render(midp::Graphics* g) { render(g, 1); }
+
+void QuadEffectManager::render(midp::Graphics* g, int scope) {
+  if (!g || !world) return;
+  m3g::Graphics3D* g3d = m3g::Graphics3D::getInstance();
+  g3d->bindTarget(g);
+  camera->setScope(scope);
+  {
+    Locked hold(lock);
+    g3d->render(world);
+  }
+  g3d->releaseTarget();
+}
 
 void QuadEffectManager::playAnim(int a, int flags) {
   if (isAnim(a)) players[a]->playAnim(flags);

@@ -109,6 +109,11 @@ class QuadEffectManager {
   // the pads on each side (edges included; rotation ignored).
   bool isPointWithinMesh(int mesh, int x, int y, int padX, int padY);
 
+  // Draws the quads whose scope shares a bit with `scope` (1 by default)
+  // over g's frame, holding the lock for the whole render.
+  void render(midp::Graphics* g);
+  void render(midp::Graphics* g, int scope);
+
   // The animation players by index.
   void playAnim(int anim, int flags);
   void playAnimReverse(int anim, int flags);
