@@ -76,7 +76,10 @@ class RecordingGraphics : public midp::Graphics {
  private:
   void log(const char* name, std::initializer_list<int> args) {
     std::string s = name;
-    for (int v : args) s += " " + std::to_string(v);
+    for (int v : args) {
+      s += ' ';
+      s += std::to_string(v);
+    }
     calls.push_back(s);
   }
 
