@@ -41,7 +41,15 @@ class M3GWriter {
 
   // Writes the records of everything `o` refers to that is not yet in the
   // file, then `o`'s own; returns its index. Null, and an object of a type
-  // without a reader, give 0 and write nothing. Call it between records.
+  // without a reader, give 0 and write nothing (so do vertex arrays of more
+  // than 32767 vertices). Call it between records. What the file cannot
+  // keep: a texture's blend-colour alpha (it loads as 0), picking and
+  // alignment (not kept by nodes), fog, material and background (written
+  // as 0); an image is written without a palette from its level 0 (RGB565
+  // widened back to 8 bits a channel), and one whose levels went to GL
+  // (discarded) as zeros; a committed mesh's triangle lists as strips of
+  // three. Orientations come back as the same 16.16 quaternion for the
+  // usual axes, otherwise within two units of it.
   int writeObject(const Object3D* o);
 
   // Field by field: beginObject returns the new object's index.
