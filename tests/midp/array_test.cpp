@@ -133,6 +133,17 @@ TEST(Array, EmptySizesAndZeroedElements) {
   for (int i = 0; i < 2; ++i) EXPECT_EQ(nested[i].length, 0);
 }
 
+// A length whose byte count does not fit 32 bits must not wrap into a small
+// block that the elements then overrun.
+TEST(Array, LengthBeyondTheByteCountIsEmpty) {
+  struct Wide {
+    char bytes[16];
+  };
+  midp::array<Wide> a(0x10000001);  // 16 * (2^28 + 1) wraps to 16 bytes
+  EXPECT_EQ(a.length, 0);
+  EXPECT_EQ(a.data, nullptr);
+}
+
 TEST(Array, TwoDimensional) {
   struct Case {
     int rows, cols, expectedRows, expectedCols;

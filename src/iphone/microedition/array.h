@@ -68,6 +68,7 @@ class array : public array_base {
   explicit array(int n) {
     if (n < 1) return;
     T* storage = allocator<T>::allocate(static_cast<unsigned int>(n));
+    if (!storage) return;
     // Each element is a copy of a default value of its own, so no two
     // elements share anything.
     for (int i = 0; i < n; ++i) {

@@ -1,6 +1,7 @@
 #include "iphone/microedition/iphone/DisplayIPhone.h"
 
 #include "iphone/microedition/iphone/GraphicsIPhoneGLES.h"
+#include "platform/app/Application.h"
 
 namespace midp {
 
@@ -18,9 +19,9 @@ DisplayIPhone::~DisplayIPhone() {
 
 DisplayIPhone* DisplayIPhone::getStaticDisplay() { return s_display.load(); }
 
-// The phone also turned its status bar to landscape here; this platform has
-// no status bar, and its window is always landscape.
+// Landscape with the home button on the right.
 void DisplayIPhone::showNotify() {
+  if (platform::Application* app = platform::Application::shared()) app->setStatusBarOrientation(3);
   setOrientation(2);
   Display::showNotify();
 }

@@ -5,5 +5,9 @@
 
 template <class T>
 struct allocator {
-  static T* allocate(unsigned int n) { return static_cast<T*>(__raw_alloc(n * sizeof(T))); }
+  // Null when n elements would not fit the allocator's 32-bit byte count.
+  static T* allocate(unsigned int n) {
+    if (n > 0xFFFFFFFFu / sizeof(T)) return nullptr;
+    return static_cast<T*>(__raw_alloc(static_cast<unsigned int>(n * sizeof(T))));
+  }
 };
