@@ -57,9 +57,12 @@ TEST_P(CreatePlayer, PicksThePlayerByFileType) {
     made = Made::Movie;
   EXPECT_EQ(made, c.made) << c.name;
   if (p) {
-    EXPECT_EQ(p->getRefCount(), 2);  // the caller's and the registry's
+    // The caller's and the registry's; a movie's platform object holds one
+    // more until the movie closes.
+    EXPECT_EQ(p->getRefCount(), made == Made::Movie ? 3 : 2);
     EXPECT_EQ(p->state.load(), Player::UNREALIZED);
     EXPECT_EQ(Manager::registeredCount(), before + 1);
+    if (made == Made::Movie) p->close();
     midp::DECREF(p);
   } else {
     EXPECT_EQ(Manager::registeredCount(), before);

@@ -4,6 +4,7 @@
 #include "platform/app/OpenURL.h"
 #include "platform/app/RunLoop.h"
 #include "platform/log/Log.h"
+#include "platform/media/MoviePlayer.h"
 #include "platform/window/Window.h"
 
 namespace platform {
@@ -87,6 +88,8 @@ bool Application::openURL(const std::string& url) {
 }
 
 void Application::sendTouches(TouchPhase phase, const TouchSet& touches) {
+  // A movie on the screen takes the touches; a tap ends it.
+  if (!touches.empty() && media::MoviePlayer::takeTouch(phase == TouchPhase::Ended)) return;
   if (m_keyWindow) m_keyWindow->sendTouches(phase, touches);
 }
 

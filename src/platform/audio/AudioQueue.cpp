@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/app/RunLoop.h"
 #include "platform/log/Log.h"
 #include "platform/thread/NativeThread.h"
 
@@ -33,11 +34,18 @@ std::mutex g_sdlLock;
 int g_sdlUsers = 0;
 bool g_sdlComplained = false;
 
+// SDL keeps per-thread data (its error text) for each thread that calls it;
+// threads of our own give it back, the main thread keeps it.
+void forgetSdlThreadData() {
+  if (!RunLoop::main().isLoopThread()) SDL_TLSCleanup();
+}
+
 bool acquireSdlAudio() {
   std::lock_guard<std::mutex> hold(g_sdlLock);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     if (!g_sdlComplained) log("audio: no sound device (%s); music plays silently", SDL_GetError());
     g_sdlComplained = true;
+    forgetSdlThreadData();
     return false;
   }
   ++g_sdlUsers;
@@ -87,15 +95,18 @@ class OutputQueue::DeviceSink : public Sink {
         g_sdlComplained = true;
       }
       releaseSdlAudio();
+      forgetSdlThreadData();
       return nullptr;
     }
     std::unique_ptr<DeviceSink> sink(new DeviceSink(device));
     SDL_PauseAudioDevice(device, 0);
+    forgetSdlThreadData();
     return sink;
   }
   ~DeviceSink() override {
     SDL_CloseAudioDevice(m_device);  // waits for a running fill
     releaseSdlAudio();
+    forgetSdlThreadData();
   }
 
  private:

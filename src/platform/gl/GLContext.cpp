@@ -51,7 +51,28 @@ void releaseDisplay() {
   }
 }
 
+std::mutex g_overlayLock;
+std::shared_ptr<FrameOverlay> g_overlay;
+
 }  // namespace
+
+void setFrameOverlay(std::shared_ptr<FrameOverlay> overlay) {
+  std::shared_ptr<FrameOverlay> old;
+  std::lock_guard<std::mutex> hold(g_overlayLock);
+  old.swap(g_overlay);
+  g_overlay = std::move(overlay);
+}
+
+void clearFrameOverlay(const FrameOverlay* overlay) {
+  std::shared_ptr<FrameOverlay> old;
+  std::lock_guard<std::mutex> hold(g_overlayLock);
+  if (g_overlay.get() == overlay) old.swap(g_overlay);
+}
+
+std::shared_ptr<FrameOverlay> frameOverlay() {
+  std::lock_guard<std::mutex> hold(g_overlayLock);
+  return g_overlay;
+}
 
 unsigned int Frame::pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return 0;
@@ -183,6 +204,8 @@ bool Context::presentRenderbuffer(GLenum target) {
     uint32_t* row = dst + static_cast<size_t>(y) * frame.width;
     for (int x = 0; x < frame.width; ++x) row[x] = src[static_cast<size_t>(h - 1 - x) * w + c];
   }
+
+  if (std::shared_ptr<FrameOverlay> overlay = frameOverlay()) overlay->drawOver(frame);
 
   std::function<void(const Frame&)> handler;
   {

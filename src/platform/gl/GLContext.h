@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -26,6 +27,19 @@ struct Frame {
   // The pixel at (x, y) as 0xAARRGGBB; 0 outside the frame.
   unsigned int pixel(int x, int y) const;
 };
+
+// Something shown over every presented frame, full screen (a movie): applied
+// on the presenting thread before the present handler and lastFrame see it.
+class FrameOverlay {
+ public:
+  virtual ~FrameOverlay() = default;
+  virtual void drawOver(Frame& frame) = 0;
+};
+// Installs the overlay of every context's presents (null: none).
+void setFrameOverlay(std::shared_ptr<FrameOverlay> overlay);
+// Removes `overlay` when it is the one installed.
+void clearFrameOverlay(const FrameOverlay* overlay);
+std::shared_ptr<FrameOverlay> frameOverlay();
 
 class Context {
  public:

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/app/Host.h"
+#include "platform/audio/AudioQueue.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/launcher/Options.h"
 #include "platform/sensors/Accelerometer.h"
@@ -110,6 +111,8 @@ int applicationMain(int argc, char* argv[], const char* principalClassName, cons
   if (!host) {
     host = std::make_unique<HeadlessHost>();
     if (options.script.empty()) parseScript(kDefaultHeadlessScript, script, error);
+    // Music and movie sound pass in real time without a sound device.
+    audio::setQueueOutput(audio::QueueOutput::Null);
   }
 
   // The device starts held level in landscape.
