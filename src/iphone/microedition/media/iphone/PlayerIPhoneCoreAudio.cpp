@@ -89,10 +89,11 @@ void PlayerIPhoneCoreAudio::prefetch() {
     System::println("PlayerIPhoneCoreAudio: the file gives no packet size and is not played");
     return;
   }
-  uint32_t size;
+  // In 64 bits: the rate and the packet size come from the file.
+  uint64_t size;
   if (format.framesPerPacket != 0) {
-    uint32_t packets = static_cast<uint32_t>(format.sampleRate / format.framesPerPacket * 0.5);
-    size = packets * maxPacket;
+    double perHalfSecond = std::clamp(format.sampleRate / format.framesPerPacket * 0.5, 0.0, double(UINT32_MAX));
+    size = static_cast<uint64_t>(static_cast<uint32_t>(perHalfSecond)) * maxPacket;
   } else {
     size = std::max(kMaxBufferBytes, maxPacket);
   }
@@ -101,8 +102,8 @@ void PlayerIPhoneCoreAudio::prefetch() {
   else if (size < kMinBufferBytes)
     size = kMinBufferBytes;
   // A buffer holds at least one packet, or nothing would ever be read.
-  size = std::max(size, maxPacket);
-  packetsToRead = size / maxPacket;
+  size = std::max<uint64_t>(size, maxPacket);
+  packetsToRead = static_cast<unsigned>(size / maxPacket);
 
   if (queue) {
     std::vector<uint8_t> cookie = file->magicCookie();
@@ -115,9 +116,9 @@ void PlayerIPhoneCoreAudio::prefetch() {
     bool vbr = isVariableRate(format);
     for (int i = 0; i < numBuffers; ++i) {
       if (vbr)
-        queue->allocateBufferWithPacketDescriptions(size, packetsToRead, &buffers[i]);
+        queue->allocateBufferWithPacketDescriptions(static_cast<uint32_t>(size), packetsToRead, &buffers[i]);
       else
-        queue->allocateBuffer(size, &buffers[i]);
+        queue->allocateBuffer(static_cast<uint32_t>(size), &buffers[i]);
     }
   }
   state.store(PREFETCHED);
