@@ -11,6 +11,7 @@
 #include "iphone/microedition/iphone/DisplayIPhone.h"
 #include "iphone/microedition/iphone/RuntimeAppDelegate.h"
 #include "iphone/microedition/iphone/RuntimeIPhone.h"
+#include "iphone/microedition/media/Manager.h"
 #include "platform/app/Application.h"
 #include "platform/audio/AudioSession.h"
 #include "platform/window/HeadlessHost.h"
@@ -85,12 +86,14 @@ TEST_F(LifecycleTest, CallbacksDriveTheMIDletAroundTheAudioSession) {
   run.app->resignActive();
   EXPECT_EQ(log(), (Log{"pause audio on", "hide audio off"}));
   EXPECT_TRUE(runtime()->isOtherAudioPlaying());
+  EXPECT_TRUE(midp::Manager::isOtherAudioPlaying());
 
   // Becoming active resumes audio before starting again.
   log().clear();
   run.app->becomeActive();
   EXPECT_EQ(log(), (Log{"start audio on", "show audio on"}));
   EXPECT_FALSE(runtime()->isOtherAudioPlaying());
+  EXPECT_FALSE(midp::Manager::isOtherAudioPlaying());
 
   log().clear();
   run.app->receiveMemoryWarning();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "iphone/microedition/Thread.h"
+#include "iphone/microedition/iphone/RuntimeIPhone.h"
 #include "iphone/microedition/media/iphone/PlayerIPhoneCoreAudio.h"
 #include "iphone/microedition/media/iphone/PlayerIPhoneOpenAL.h"
 #include "iphone/microedition/media/iphone/PlayerIPhoneVideo.h"
@@ -98,6 +99,10 @@ Player* Manager::registerPlayer(Player* player) {
 int Manager::registeredCount() {
   RegistryLockHold hold;
   return Manager_s_players().size();
+}
+
+bool Manager::isOtherAudioPlaying() {
+  return static_cast<RuntimeIPhone*>(Runtime::getRuntime())->isOtherAudioPlaying();
 }
 
 void Manager::update() {

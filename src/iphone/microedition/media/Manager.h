@@ -23,6 +23,9 @@ class Manager {
   // context), and drops players nobody else holds.
   static void update();
 
+  // Whether another application's audio is playing (from the audio session).
+  static bool isOtherAudioPlaying();
+
   // The 3D listener of the sound effects.
   static void setListenerPosition(float x, float y, float z);
   static void setListenerOrientation(float atX, float atY, float atZ, float upX, float upY, float upZ);
