@@ -38,10 +38,10 @@ class VideoPlayer : public ::testing::Test {
     MoviePlayer::setClock(&pace);
     platform::audio::setQueueOutput(platform::audio::QueueOutput::Stepped);
     PlayerIPhoneOpenAL::destroyShared();
-    testsupport::MovieSpec spec;
-    spec.frames = 6;
-    spec.sound = true;
-    ASSERT_TRUE(testsupport::writeMovie(folders.bundle + "/intro.m4v", spec));
+    testsupport::MovieContent movie;
+    movie.frames = 6;
+    movie.sound = true;
+    ASSERT_TRUE(testsupport::writeMovie(folders.bundle + "/intro.m4v", movie));
     std::ofstream(folders.bundle + "/damaged.m4v") << "not really a movie";
   }
   void TearDown() override {

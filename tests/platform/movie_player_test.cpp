@@ -23,7 +23,7 @@ namespace {
 
 using platform::media::MovieFinish;
 using platform::media::MoviePlayer;
-using testsupport::MovieSpec;
+using testsupport::MovieContent;
 
 // What the screen shows now: a 480x320 frame of grey with the overlay on it.
 platform::gl::Frame screen() {
@@ -82,10 +82,10 @@ class Movie : public ::testing::Test {
 };
 
 TEST_F(Movie, PicturesFollowTheirTimesFullScreenUntilTheEnd) {
-  MovieSpec spec;
-  spec.frames = 6;
-  spec.sound = true;
-  ASSERT_TRUE(testsupport::writeMovie(tmp / "m.m4v", spec));
+  MovieContent movie;
+  movie.frames = 6;
+  movie.sound = true;
+  ASSERT_TRUE(testsupport::writeMovie(tmp / "m.m4v", movie));
   open(tmp / "m.m4v");
   EXPECT_FALSE(MoviePlayer::isShowing());
   player->play();
@@ -100,7 +100,7 @@ TEST_F(Movie, PicturesFollowTheirTimesFullScreenUntilTheEnd) {
     }
     ASSERT_TRUE(waitShown(i + 1)) << "picture " << i;
     platform::gl::Frame f = screen();
-    uint32_t want = spec.colours[static_cast<size_t>(i) % spec.colours.size()];
+    uint32_t want = movie.colours[static_cast<size_t>(i) % movie.colours.size()];
     for (auto [x, y] : {std::pair{0, 0}, {479, 0}, {240, 160}, {0, 319}, {479, 319}})
       EXPECT_TRUE(near(f.pixel(x, y), want))
           << "picture " << i << " at " << x << "," << y << ": " << std::hex << f.pixel(x, y);
@@ -115,12 +115,12 @@ TEST_F(Movie, PicturesFollowTheirTimesFullScreenUntilTheEnd) {
 }
 
 TEST_F(Movie, SmallerPictureInTheMiddleOnBlack) {
-  MovieSpec spec;
-  spec.width = 240;
-  spec.height = 160;
-  spec.frames = 2;
-  spec.colours = {0xFFFFFF};
-  ASSERT_TRUE(testsupport::writeMovie(tmp / "small.m4v", spec));
+  MovieContent movie;
+  movie.width = 240;
+  movie.height = 160;
+  movie.frames = 2;
+  movie.colours = {0xFFFFFF};
+  ASSERT_TRUE(testsupport::writeMovie(tmp / "small.m4v", movie));
   open(tmp / "small.m4v");
   player->play();
   ASSERT_TRUE(waitShown(1));
@@ -142,9 +142,9 @@ struct EndingCase {
 class MovieEnding : public Movie, public ::testing::WithParamInterface<EndingCase> {};
 
 TEST_P(MovieEnding, EndsOnceAndGivesTheScreenBack) {
-  MovieSpec spec;
-  spec.frames = 30;
-  ASSERT_TRUE(testsupport::writeMovie(tmp / "m.m4v", spec));
+  MovieContent movie;
+  movie.frames = 30;
+  ASSERT_TRUE(testsupport::writeMovie(tmp / "m.m4v", movie));
   open(tmp / "m.m4v");
   EXPECT_FALSE(MoviePlayer::takeTouch(true));  // nothing on the screen: the game's touch
   player->play();
@@ -185,8 +185,8 @@ INSTANTIATE_TEST_SUITE_P(Platform, MovieEnding,
                                            EndingCase{Ending::Destroy, std::nullopt}));
 
 TEST_F(Movie, DamagedMoviesFailCleanly) {
-  MovieSpec spec;
-  ASSERT_TRUE(testsupport::writeMovie(tmp / "whole.m4v", spec));
+  MovieContent movie;
+  ASSERT_TRUE(testsupport::writeMovie(tmp / "whole.m4v", movie));
   std::ifstream in(tmp / "whole.m4v", std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::ofstream(tmp / "cut.m4v", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
@@ -221,10 +221,10 @@ TEST_F(Movie, SoundReachesTheSoundDevice) {
   ASSERT_EQ(setenv("SDL_DISKAUDIODELAY", "1", 1), 0);
   platform::audio::setQueueOutput(platform::audio::QueueOutput::Device);
   MoviePlayer::setClock(nullptr);  // in real time, as the sound
-  MovieSpec spec;
-  spec.frames = 5;
-  spec.sound = true;
-  ASSERT_TRUE(testsupport::writeMovie(tmp / "m.m4v", spec));
+  MovieContent movie;
+  movie.frames = 5;
+  movie.sound = true;
+  ASSERT_TRUE(testsupport::writeMovie(tmp / "m.m4v", movie));
   open(tmp / "m.m4v");
   player->play();
   ASSERT_TRUE(waitFinished());
@@ -263,9 +263,9 @@ TEST_F(Movie, TapOnTheScreenEndsTheMovieInsteadOfReachingTheGame) {
   app.sendTouches(platform::TouchPhase::Ended, tap);
   EXPECT_EQ(view->touches, 2);  // no movie: the game's
 
-  MovieSpec spec;
-  spec.frames = 30;
-  ASSERT_TRUE(testsupport::writeMovie(tmp / "m.m4v", spec));
+  MovieContent movie;
+  movie.frames = 30;
+  ASSERT_TRUE(testsupport::writeMovie(tmp / "m.m4v", movie));
   open(tmp / "m.m4v");
   player->play();
   app.sendTouches(platform::TouchPhase::Began, tap);

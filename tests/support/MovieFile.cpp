@@ -55,7 +55,7 @@ void fillColour(AVFrame* f, uint32_t rgb) {
 
 }  // namespace
 
-bool writeMovie(const std::string& path, const MovieSpec& spec) {
+bool writeMovie(const std::string& path, const MovieContent& movie) {
   if (av_log_get_level() > AV_LOG_ERROR) av_log_set_level(AV_LOG_ERROR);  // no encoder statistics
   AVFormatContext* oc = nullptr;
   if (avformat_alloc_output_context2(&oc, nullptr, "mp4", path.c_str()) < 0 || !oc) return false;
@@ -68,10 +68,10 @@ bool writeMovie(const std::string& path, const MovieSpec& spec) {
   ok = ok && vc && (video.stream = avformat_new_stream(oc, nullptr)) && (video.ctx = avcodec_alloc_context3(vc));
   if (ok) {
     AVCodecContext* c = video.ctx;
-    c->width = spec.width;
-    c->height = spec.height;
-    c->time_base = AVRational{1, spec.fps};
-    c->framerate = AVRational{spec.fps, 1};
+    c->width = movie.width;
+    c->height = movie.height;
+    c->time_base = AVRational{1, movie.fps};
+    c->framerate = AVRational{movie.fps, 1};
     c->pix_fmt = AV_PIX_FMT_YUV420P;
     c->gop_size = 5;
     c->bit_rate = 4000000;
@@ -79,7 +79,7 @@ bool writeMovie(const std::string& path, const MovieSpec& spec) {
     ok = avcodec_open2(c, vc, nullptr) == 0 && avcodec_parameters_from_context(video.stream->codecpar, c) >= 0;
     video.stream->time_base = c->time_base;
   }
-  if (ok && spec.sound) {
+  if (ok && movie.sound) {
     const AVCodec* ac = avcodec_find_encoder(AV_CODEC_ID_AAC);
     ok = ac && (sound.stream = avformat_new_stream(oc, nullptr)) && (sound.ctx = avcodec_alloc_context3(ac));
     if (ok) {
@@ -99,8 +99,8 @@ bool writeMovie(const std::string& path, const MovieSpec& spec) {
 
   if (ok) {
     picture->format = AV_PIX_FMT_YUV420P;
-    picture->width = spec.width;
-    picture->height = spec.height;
+    picture->width = movie.width;
+    picture->height = movie.height;
     ok = av_frame_get_buffer(picture, 0) == 0;
   }
   if (ok && sound.ctx) {
@@ -111,15 +111,15 @@ bool writeMovie(const std::string& path, const MovieSpec& spec) {
         av_channel_layout_copy(&samples->ch_layout, &sound.ctx->ch_layout) == 0 && av_frame_get_buffer(samples, 0) == 0;
   }
   int64_t soundPts = 0;
-  const int64_t soundEnd = static_cast<int64_t>(spec.frames) * 22050 / spec.fps;
-  for (int i = 0; ok && i < spec.frames; ++i) {
+  const int64_t soundEnd = static_cast<int64_t>(movie.frames) * 22050 / movie.fps;
+  for (int i = 0; ok && i < movie.frames; ++i) {
     ok = av_frame_make_writable(picture) >= 0;
     if (!ok) break;
-    fillColour(picture, spec.colours[static_cast<size_t>(i) % spec.colours.size()]);
+    fillColour(picture, movie.colours[static_cast<size_t>(i) % movie.colours.size()]);
     picture->pts = i;
     ok = encode(oc, video, picture);
     // The sound up to the end of this picture.
-    while (ok && sound.ctx && soundPts < std::min<int64_t>(soundEnd, static_cast<int64_t>(i + 1) * 22050 / spec.fps)) {
+    while (ok && sound.ctx && soundPts < std::min<int64_t>(soundEnd, static_cast<int64_t>(i + 1) * 22050 / movie.fps)) {
       ok = av_frame_make_writable(samples) >= 0;
       auto* s = reinterpret_cast<float*>(samples->data[0]);
       for (int k = 0; k < samples->nb_samples; ++k)

@@ -8,7 +8,7 @@
 
 namespace testsupport {
 
-struct MovieSpec {
+struct MovieContent {
   int width = 480;
   int height = 320;
   int frames = 10;
@@ -20,6 +20,6 @@ struct MovieSpec {
 };
 
 // False when the movie cannot be written.
-bool writeMovie(const std::string& path, const MovieSpec& spec);
+bool writeMovie(const std::string& path, const MovieContent& movie);
 
 }  // namespace testsupport
