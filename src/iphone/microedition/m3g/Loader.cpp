@@ -88,6 +88,21 @@ struct Loader::Table {
   }
 
   long long mutableImageBytes = 0;
+  // The report's list of objects read, when a report is kept.
+  std::vector<LoadReport::Entry>* read = nullptr;
+  // The first fault of a section: its offset in the section's objects, the
+  // failed object's index and type (0 and -1 for the framing) and reason.
+  size_t faultAt = 0;
+  int faultIndex = 0;
+  int faultType = -1;
+  const char* fault = "";
+  bool failAt(size_t at, int index, int type, const char* reason) {
+    faultAt = at;
+    faultIndex = index;
+    faultType = type;
+    fault = reason;
+    return false;
+  }
   std::vector<Object3D*> m_entries;
   std::vector<bool> m_root;
 };
@@ -268,40 +283,79 @@ struct Loader::Reader {
   std::vector<int> referenced;
 };
 
-midp::array<Object3D*> Loader::load(midp::InputStream* stream) {
-  if (!stream) return midp::array<Object3D*>();
+midp::array<Object3D*> Loader::load(midp::InputStream* stream) { return loadAndReport(stream, nullptr); }
+
+midp::array<Object3D*> Loader::loadAndReport(midp::InputStream* stream, LoadReport* report) {
+  if (report) *report = LoadReport();
+  if (!stream) {
+    if (report) report->status = LoadReport::NO_IDENTIFIER;
+    return midp::array<Object3D*>();
+  }
   midp::DataInputStream* in = nullptr;
   midp::setRef(in, new midp::DataInputStream(stream));
 
   unsigned char id[12];
   in->readFully(reinterpret_cast<signed char*>(id), 12);
   if (in->m_error || std::memcmp(id, M3G_FILE_IDENTIFIER, 12) != 0) {
+    if (report) report->status = LoadReport::NO_IDENTIFIER;
     midp::releaseRef(in);
     return midp::array<Object3D*>();
   }
 
   Table table;
+  if (report) table.read = &report->objects;
+  auto stop = [&](LoadReport::Status status, long long section, long long at, const char* reason) {
+    if (!report) return;
+    report->status = status;
+    report->sectionOffset = section;
+    report->offset = at;
+    report->objectIndex = table.faultIndex;
+    report->objectType = table.faultType;
+    report->reason = reason;
+  };
   bool rejected = false;
   Block block;
   Block inflated;
+  long long at = 12;  // file offset of the next section
   for (;;) {
     int compression = in->read();
     if (compression < 0) break;
+    const long long section = at;
     unsigned char lengths[8];
     in->readFully(reinterpret_cast<signed char*>(lengths), 8);
-    if (in->m_error) break;
+    if (in->m_error) {
+      stop(LoadReport::DAMAGED, section, section, "section header cut short");
+      break;
+    }
     long long total = static_cast<int>(le32(lengths));
     long long uncompressed = static_cast<int>(le32(lengths + 4));
-    if (total < 13) break;
+    if (total < 13) {
+      stop(LoadReport::DAMAGED, section, section + 1, "section length below 13");
+      break;
+    }
     // The objects and the checksum, which is not verified.
-    if (!readBlock(in, total - 9, block)) break;
+    if (!readBlock(in, total - 9, block)) {
+      stop(LoadReport::DAMAGED, section, section, "section cut short");
+      break;
+    }
+    at += total;
     size_t objectsLength = block.size() - 4;
     if (compression == COMPRESSION_NONE) {
-      if (!loadSection(block.data(), objectsLength, table)) break;
+      if (!loadSection(block.data(), objectsLength, table)) {
+        stop(LoadReport::DAMAGED, section, section + 9 + static_cast<long long>(table.faultAt), table.fault);
+        break;
+      }
     } else if (compression == COMPRESSION_ZLIB) {
-      if (!inflateSection(block.data(), objectsLength, uncompressed, inflated)) break;
-      if (!loadSection(inflated.data(), inflated.size(), table)) break;
+      if (!inflateSection(block.data(), objectsLength, uncompressed, inflated)) {
+        stop(LoadReport::DAMAGED, section, section, "compressed objects do not inflate to their stated length");
+        break;
+      }
+      if (!loadSection(inflated.data(), inflated.size(), table)) {
+        stop(LoadReport::DAMAGED, section, section, table.fault);
+        break;
+      }
     } else {
+      stop(LoadReport::UNSUPPORTED_COMPRESSION, section, section, "compression scheme not supported");
       rejected = true;
       break;
     }
@@ -314,18 +368,21 @@ midp::array<Object3D*> Loader::load(midp::InputStream* stream) {
 bool Loader::loadSection(const unsigned char* data, size_t length, Table& table) {
   size_t pos = 0;
   while (pos < length) {
-    if (length - pos < 5) return false;
+    const size_t start = pos;
+    if (length - pos < 5) return table.failAt(start, 0, -1, "object header cut short");
     int type = data[pos];
     long long size = static_cast<int>(le32(data + pos + 1));
     pos += 5;
-    if (size < 0 || static_cast<unsigned long long>(size) > length - pos) return false;
+    if (size < 0 || static_cast<unsigned long long>(size) > length - pos)
+      return table.failAt(start, table.size(), type, "object runs past its section");
     Reader r(data + pos, static_cast<size_t>(size), table);
     Object3D* o = loadObject(type, r);
     if (r.bad) {
       discard(o);
-      return false;
+      return table.failAt(start, table.size(), type, "record cut short or inconsistent");
     }
     table.append(o);
+    if (table.read) table.read->push_back({type, o != nullptr});
     for (int index : r.referenced) table.clearRoot(index);
     pos += static_cast<size_t>(size);
   }
