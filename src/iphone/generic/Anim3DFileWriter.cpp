@@ -1,7 +1,6 @@
 #include "iphone/generic/Anim3DFileWriter.h"
 
-#include "iphone/microedition/ByteArrayOutputStream.h"
-#include "iphone/microedition/DataOutputStream.h"
+#include "iphone/generic/BigEndianWriter.h"
 
 void Anim3DFileWriter::addClip(int firstFrame, int lastFrame) { m_clips.push_back({firstFrame, lastFrame, {}}); }
 
@@ -10,23 +9,17 @@ void Anim3DFileWriter::addWindow(int firstFrame, int lastFrame, int flags) {
 }
 
 midp::array<signed char> Anim3DFileWriter::toByteArray() const {
-  auto* sink = new midp::ByteArrayOutputStream();
-  sink->_incRef();
-  {
-    midp::DataOutputStream out(sink);
-    out.writeShort(static_cast<int>(m_clips.size()));
-    for (const Clip& c : m_clips) {
-      out.writeShort(c.first);
-      out.writeShort(c.last);
-      out.writeShort(static_cast<int>(c.windows.size()));
-      for (const Window& w : c.windows) {
-        out.writeShort(w.first);
-        out.writeShort(w.last);
-        out.writeByte(static_cast<unsigned char>(w.flags));
-      }
+  BigEndianWriter out;
+  out.u16(static_cast<int>(m_clips.size()));
+  for (const Clip& c : m_clips) {
+    out.u16(c.first);
+    out.u16(c.last);
+    out.u16(static_cast<int>(c.windows.size()));
+    for (const Window& w : c.windows) {
+      out.u16(w.first);
+      out.u16(w.last);
+      out.u8(w.flags);
     }
   }
-  midp::array<signed char> bytes = sink->toByteArray();
-  midp::DECREF(sink);
-  return bytes;
+  return out.toByteArray();
 }

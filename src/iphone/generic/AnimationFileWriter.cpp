@@ -1,30 +1,7 @@
 #include "iphone/generic/AnimationFileWriter.h"
 
 #include "iphone/generic/AnimationManager.h"
-#include "iphone/microedition/ByteArrayOutputStream.h"
-
-namespace {
-
-// Collects big-endian values.
-class Bytes {
- public:
-  Bytes() : m_sink(new midp::ByteArrayOutputStream()) { m_sink->_incRef(); }
-  ~Bytes() { midp::DECREF(m_sink); }
-  Bytes(const Bytes&) = delete;
-  Bytes& operator=(const Bytes&) = delete;
-
-  void byte(int v) { m_sink->write(static_cast<unsigned char>(v)); }
-  void u16(int v) {
-    byte(v >> 8);
-    byte(v);
-  }
-  midp::array<signed char> result() const { return m_sink->toByteArray(); }
-
- private:
-  midp::ByteArrayOutputStream* m_sink;
-};
-
-}  // namespace
+#include "iphone/generic/BigEndianWriter.h"
 
 void AnimDataFileWriter::addAnimation() { m_anims.emplace_back(); }
 
@@ -39,33 +16,33 @@ void AnimDataFileWriter::addPrimitive(const std::vector<int>& words) {
 }
 
 midp::array<signed char> AnimDataFileWriter::toByteArray() const {
-  Bytes out;
+  BigEndianWriter out;
   for (int a = 0; a < AnimationManagerData::ANIM_COUNT || a < static_cast<int>(m_anims.size()); ++a) {
     if (a >= static_cast<int>(m_anims.size())) {
-      out.byte(0);
+      out.u8(0);
       continue;
     }
-    out.byte(static_cast<int>(m_anims[a].size()));
+    out.u8(static_cast<int>(m_anims[a].size()));
     for (const Frame& f : m_anims[a]) {
       out.u16(f.duration);
-      out.byte(static_cast<int>(f.primitives.size()));
+      out.u8(static_cast<int>(f.primitives.size()));
       for (const std::vector<int>& p : f.primitives) {
         int type = p.empty() ? 0 : p[0];
         auto value = [&p](int i) { return i < static_cast<int>(p.size()) ? p[i] : 0; };
-        out.byte(type);
+        out.u8(type);
         if (type == AnimationManager::SUBIMAGE || type == AnimationManager::SUBIMAGE_MIRRORED) {
           out.u16(value(3));
           out.u16(value(1));
           out.u16(value(2));
         } else if (type == AnimationManager::PALETTE_COLOR) {
-          out.byte(value(1));
+          out.u8(value(1));
         } else {
           for (int k = 1; k < AnimationManager::wordCount(type); ++k) out.u16(value(k));
         }
       }
     }
   }
-  return out.result();
+  return out.toByteArray();
 }
 
 void SubimageFileWriter::addSubimage(int slot, int x, int y, int width, int height) {
@@ -73,20 +50,20 @@ void SubimageFileWriter::addSubimage(int slot, int x, int y, int width, int heig
 }
 
 midp::array<signed char> SubimageFileWriter::toByteArray() const {
-  Bytes out;
+  BigEndianWriter out;
   for (int v : m_values) out.u16(v);
   for (size_t i = m_values.size(); i < 5u * AnimationManagerData::SUBIMAGE_COUNT; ++i) out.u16(0);
-  return out.result();
+  return out.toByteArray();
 }
 
 void ColorFileWriter::addColor(int rgb) { m_colors.push_back(rgb); }
 
 midp::array<signed char> ColorFileWriter::toByteArray() const {
-  Bytes out;
+  BigEndianWriter out;
   for (int c : m_colors) {
-    out.byte(c >> 16);
-    out.byte(c >> 8);
-    out.byte(c);
+    out.u8(c >> 16);
+    out.u8(c >> 8);
+    out.u8(c);
   }
-  return out.result();
+  return out.toByteArray();
 }

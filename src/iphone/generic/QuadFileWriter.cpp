@@ -1,32 +1,6 @@
 #include "iphone/generic/QuadFileWriter.h"
 
-#include "iphone/microedition/ByteArrayOutputStream.h"
-
-namespace {
-
-class Bytes {
- public:
-  Bytes() : m_sink(new midp::ByteArrayOutputStream()) { m_sink->_incRef(); }
-  ~Bytes() { midp::DECREF(m_sink); }
-  Bytes(const Bytes&) = delete;
-  Bytes& operator=(const Bytes&) = delete;
-
-  void i8(int v) { m_sink->write(static_cast<unsigned char>(v)); }
-  void i16(int v) {
-    i8(v >> 8);
-    i8(v);
-  }
-  void i32(int v) {
-    i16(v >> 16);
-    i16(v);
-  }
-  midp::array<signed char> result() const { return m_sink->toByteArray(); }
-
- private:
-  midp::ByteArrayOutputStream* m_sink;
-};
-
-}  // namespace
+#include "iphone/generic/BigEndianWriter.h"
 
 void QuadFileWriter::setCompositingModes(int count) { m_compositingModes = count; }
 
@@ -56,40 +30,40 @@ int QuadFileWriter::addAnimation(int id, const std::vector<Track>& tracks, const
 }
 
 midp::array<signed char> QuadFileWriter::toByteArray() const {
-  Bytes out;
-  out.i8(m_compositingModes);
-  out.i16(static_cast<int>(m_images.size()));
-  for (int image : m_images) out.i16(image);
-  out.i16(static_cast<int>(m_textures.size()));
+  BigEndianWriter out;
+  out.u8(m_compositingModes);
+  out.u16(static_cast<int>(m_images.size()));
+  for (int image : m_images) out.u16(image);
+  out.u16(static_cast<int>(m_textures.size()));
   for (const Texture& t : m_textures) {
-    for (int v : {t.image, t.compositing, t.filter, t.u, t.v, t.uSpan, t.vSpan}) out.i16(v);
+    for (int v : {t.image, t.compositing, t.filter, t.u, t.v, t.uSpan, t.vSpan}) out.u16(v);
   }
-  out.i16(static_cast<int>(m_groups.size()));
+  out.u16(static_cast<int>(m_groups.size()));
   for (const Group& g : m_groups) {
-    out.i16(g.parent);
-    out.i8(g.visible ? 1 : 0);
-    for (int v : {g.firstChild, g.childCount, g.firstMesh, g.meshCount}) out.i16(v);
+    out.u16(g.parent);
+    out.u8(g.visible ? 1 : 0);
+    for (int v : {g.firstChild, g.childCount, g.firstMesh, g.meshCount}) out.u16(v);
   }
-  out.i16(static_cast<int>(m_meshes.size()));
+  out.u16(static_cast<int>(m_meshes.size()));
   for (const Mesh& m : m_meshes) {
-    for (int v : {m.group, m.texture, m.scope, m.layer, m.x, m.y, m.width, m.height, m.rotation}) out.i16(v);
-    out.i32(m.alpha);
-    out.i8(m.anchor);
-    out.i8(m.visible ? 1 : 0);
+    for (int v : {m.group, m.texture, m.scope, m.layer, m.x, m.y, m.width, m.height, m.rotation}) out.u16(v);
+    out.u32(m.alpha);
+    out.u8(m.anchor);
+    out.u8(m.visible ? 1 : 0);
   }
-  out.i16(static_cast<int>(m_animations.size()));
+  out.u16(static_cast<int>(m_animations.size()));
   for (const Animation& a : m_animations) {
-    out.i16(a.id);
-    out.i8(static_cast<int>(a.tracks.size()));
+    out.u16(a.id);
+    out.u8(static_cast<int>(a.tracks.size()));
     for (const Track& t : a.tracks) {
-      out.i16(t.mesh);
-      out.i8(t.attribute);
+      out.u16(t.mesh);
+      out.u8(t.attribute);
     }
-    out.i8(static_cast<int>(a.keyframes.size()));
+    out.u8(static_cast<int>(a.keyframes.size()));
     for (const Keyframe& k : a.keyframes) {
-      out.i32(k.duration);
-      for (size_t i = 0; i < a.tracks.size(); ++i) out.i32(i < k.values.size() ? k.values[i] : 0);
+      out.u32(k.duration);
+      for (size_t i = 0; i < a.tracks.size(); ++i) out.u32(i < k.values.size() ? k.values[i] : 0);
     }
   }
-  return out.result();
+  return out.toByteArray();
 }
