@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/image/Png.h"
+#include "tools/text/WriteSupport.h"
 
 namespace textdata {
 
@@ -13,19 +14,8 @@ namespace {
 
 const int PAGE_HEIGHT = 256;
 
-bool fail(std::string* error, const std::string& message) {
-  if (error) *error = message;
-  return false;
-}
-
 bool fitsSigned(int v) { return v >= -128 && v <= 127; }
 bool fitsUnsigned(int v) { return v >= 0 && v <= 255; }
-
-void put8(Bytes& b, int v) { b.push_back(static_cast<unsigned char>(v & 0xFF)); }
-void put16(Bytes& b, int v) {
-  put8(b, v >> 8);
-  put8(b, v);
-}
 
 }  // namespace
 

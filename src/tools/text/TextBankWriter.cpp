@@ -2,24 +2,14 @@
 
 #include <algorithm>
 
+#include "tools/text/WriteSupport.h"
+
 namespace textdata {
 
 namespace {
 
 const int CODE_LENGTH = 5;
 const int MAX_ISO_ENCODING = 6;  // higher bits of the mask would sign-extend
-
-void put8(Bytes& b, int v) { b.push_back(static_cast<unsigned char>(v & 0xFF)); }
-void put16(Bytes& b, int v) {
-  put8(b, v >> 8);
-  put8(b, v);
-}
-void append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
-
-bool fail(std::string* error, const std::string& message) {
-  if (error) *error = message;
-  return false;
-}
 
 bool isUtfChunk(const BankChunk& c, const BankLanguage& l) { return (c.flags & 0xC0) != 0 || l.encoding == 0; }
 
