@@ -7,6 +7,9 @@
 #include <endian.h>
 #undef BIG_ENDIAN
 
+#include <bit>
+#include <cstddef>
+
 namespace nio {
 
 class ByteOrder {
@@ -23,35 +26,33 @@ class ByteOrder {
   static const ByteOrder* const BIG_ENDIAN;
 };
 
-class LittleEndianByteOrder : public ByteOrder {
+// Copies n bytes from `from` to `to`, reversed when the order they are
+// wanted in (big-endian or not) is not the machine's.
+void copyInOrder(const void* from, void* to, size_t n, bool bigEndian);
+
+// Stores and loads values in one fixed byte order, big-endian or not.
+template <bool BigEndian>
+class FixedByteOrder : public ByteOrder {
  public:
-  void write(short v, short* at) const override;
-  void write(int v, int* at) const override;
-  void write(float v, float* at) const override;
-  short read(short const* at) const override;
-  int read(int const* at) const override;
-  float read(float const* at) const override;
+  void write(short v, short* at) const override { copyInOrder(&v, at, sizeof v, BigEndian); }
+  void write(int v, int* at) const override { copyInOrder(&v, at, sizeof v, BigEndian); }
+  void write(float v, float* at) const override { copyInOrder(&v, at, sizeof v, BigEndian); }
+  short read(short const* at) const override { return load<short>(at); }
+  int read(int const* at) const override { return load<int>(at); }
+  float read(float const* at) const override { return load<float>(at); }
+
+ private:
+  template <class T>
+  static T load(const T* at) {
+    T v;
+    copyInOrder(at, &v, sizeof v, BigEndian);
+    return v;
+  }
 };
 
-class BigEndianByteOrder : public ByteOrder {
- public:
-  void write(short v, short* at) const override;
-  void write(int v, int* at) const override;
-  void write(float v, float* at) const override;
-  short read(short const* at) const override;
-  int read(int const* at) const override;
-  float read(float const* at) const override;
-};
-
-class NativeByteOrder : public ByteOrder {
- public:
-  void write(short v, short* at) const override;
-  void write(int v, int* at) const override;
-  void write(float v, float* at) const override;
-  short read(short const* at) const override;
-  int read(int const* at) const override;
-  float read(float const* at) const override;
-};
+class LittleEndianByteOrder : public FixedByteOrder<false> {};
+class BigEndianByteOrder : public FixedByteOrder<true> {};
+class NativeByteOrder : public FixedByteOrder<std::endian::native == std::endian::big> {};
 
 extern const LittleEndianByteOrder s_LittleEndianByteOrder;
 extern const BigEndianByteOrder s_BigEndianByteOrder;
