@@ -320,49 +320,35 @@ int abs32(int v) { return v < 0 ? -v : v; }
 
 }  // namespace
 
-int AnimationManager::getPrimitiveX(int word) {
+int AnimationManager::primitiveStart(int word, bool vertical) {
   AnimationManagerData* d = getData();
   int type = typeAt(d, word);
   if (!hasPlace(type)) return 0;
-  const short* v = d->primitiveWords.elements() + word + 1;
+  const short* v = d->primitiveWords.elements() + word + 1 + (vertical ? 1 : 0);
   return type == LINE ? (v[0] < v[2] ? v[0] : v[2]) : v[0];
 }
 
-int AnimationManager::getPrimitiveY(int word) {
-  AnimationManagerData* d = getData();
-  int type = typeAt(d, word);
-  if (!hasPlace(type)) return 0;
-  const short* v = d->primitiveWords.elements() + word + 1;
-  return type == LINE ? (v[1] < v[3] ? v[1] : v[3]) : v[1];
-}
-
-int AnimationManager::getPrimitiveWidth(int word) {
+int AnimationManager::primitiveSpan(int word, bool vertical) {
   AnimationManagerData* d = getData();
   int type = typeAt(d, word);
   if (!hasPlace(type) || type == POINT) return 0;
-  const short* v = d->primitiveWords.elements() + word + 1;
   if (type == SUBIMAGE || type == SUBIMAGE_MIRRORED) {
     const AnimSubimage* s = subimageAt(d, word);
-    return s ? s->width : 0;
+    return s ? (vertical ? s->height : s->width) : 0;
   }
+  const short* v = d->primitiveWords.elements() + word + 1 + (vertical ? 1 : 0);
   if (type == LINE) return abs32(v[2] - v[0]);
   if (type == TRIANGLE) return v[2] - v[0];
   return v[2];
 }
 
-int AnimationManager::getPrimitiveHeight(int word) {
-  AnimationManagerData* d = getData();
-  int type = typeAt(d, word);
-  if (!hasPlace(type) || type == POINT) return 0;
-  const short* v = d->primitiveWords.elements() + word + 1;
-  if (type == SUBIMAGE || type == SUBIMAGE_MIRRORED) {
-    const AnimSubimage* s = subimageAt(d, word);
-    return s ? s->height : 0;
-  }
-  if (type == LINE) return abs32(v[3] - v[1]);
-  if (type == TRIANGLE) return v[3] - v[1];
-  return v[3];
-}
+int AnimationManager::getPrimitiveX(int word) { return primitiveStart(word, false); }
+
+int AnimationManager::getPrimitiveY(int word) { return primitiveStart(word, true); }
+
+int AnimationManager::getPrimitiveWidth(int word) { return primitiveSpan(word, false); }
+
+int AnimationManager::getPrimitiveHeight(int word) { return primitiveSpan(word, true); }
 
 int AnimationManager::frameExtent(int anim, int frame, bool vertical) {
   AnimationManagerData* d = getData();
@@ -375,8 +361,8 @@ int AnimationManager::frameExtent(int anim, int frame, bool vertical) {
     int type = typeAt(d, w);
     if (type < 0) break;
     if (hasPlace(type)) {
-      long long start = vertical ? getPrimitiveY(w) : getPrimitiveX(w);
-      long long end = start + (vertical ? getPrimitiveHeight(w) : getPrimitiveWidth(w));
+      long long start = primitiveStart(w, vertical);
+      long long end = start + primitiveSpan(w, vertical);
       if (!measured || start < low) low = start;
       if (!measured || end > high) high = end;
       measured = true;

@@ -145,6 +145,9 @@ class AnimationManager {
   // The frame's index in the frame tables, or -1.
   static int frameIndex(const AnimationManagerData* d, int anim, int frame);
   static int frameExtent(int anim, int frame, bool vertical);
+  // The primitive's x (y when vertical) and width (height).
+  static int primitiveStart(int word, bool vertical);
+  static int primitiveSpan(int word, bool vertical);
   static const AnimSubimage* subimageAt(const AnimationManagerData* d, int word);
   // The slot of a sub-image PNG's resource id, or -1.
   static int imageSlot(int resourceId);
