@@ -321,39 +321,18 @@ bool MediaManager::isMediaPlayingOrQueued(int g, int m) const {
 
 void MediaManager::setVolume(float v) {
   mutex->lock();
-  float master = clampf(v, 0.0f, 1.0f);
-  masterVolume.store(master);
-  for (int g = 0; g < m_groups; ++g) {
-    Held held;
-    float factor;
-    std::vector<int> levels;
-    {
-      std::lock_guard<std::recursive_mutex> hold(m_slotLock);
-      float withGroup = master * groupVolumes[g];
-      factor = withGroup * classVolume(g);
-      holdPlayers(g, -1, held);
-      for (Held::Entry& e : held.entries)
-        levels.push_back(static_cast<int>(factor * static_cast<float>(mediaVolumes[g][e.media])));
-    }
-    for (size_t k = 0; k < held.entries.size(); ++k)
-      if (auto* vc = dynamic_cast<midp::VolumeControl*>(held.entries[k].player->getControl(volumeControlName)))
-        vc->setVolume(levels[k]);
-  }
+  masterVolume.store(clampf(v, 0.0f, 1.0f));
+  for (int g = 0; g < m_groups; ++g) applyGroupVolume(g);
   mutex->unlock();
 }
 
-float MediaManager::getVolume() const { return masterVolume.load(); }
-
-void MediaManager::setGroupVolume(int g, float v) {
-  mutex->lock();
+void MediaManager::applyGroupVolume(int g) {
   Held held;
   std::vector<int> levels;
   {
     std::lock_guard<std::recursive_mutex> hold(m_slotLock);
-    float group = clampf(v, 0.0f, 1.0f);
-    groupVolumes[g] = group;
-    float withMaster = group * masterVolume.load();
-    float factor = withMaster * classVolume(g);
+    float withGroup = masterVolume.load() * groupVolumes[g];
+    float factor = withGroup * classVolume(g);
     holdPlayers(g, -1, held);
     for (Held::Entry& e : held.entries)
       levels.push_back(static_cast<int>(factor * static_cast<float>(mediaVolumes[g][e.media])));
@@ -361,6 +340,17 @@ void MediaManager::setGroupVolume(int g, float v) {
   for (size_t k = 0; k < held.entries.size(); ++k)
     if (auto* vc = dynamic_cast<midp::VolumeControl*>(held.entries[k].player->getControl(volumeControlName)))
       vc->setVolume(levels[k]);
+}
+
+float MediaManager::getVolume() const { return masterVolume.load(); }
+
+void MediaManager::setGroupVolume(int g, float v) {
+  mutex->lock();
+  {
+    std::lock_guard<std::recursive_mutex> hold(m_slotLock);
+    groupVolumes[g] = clampf(v, 0.0f, 1.0f);
+  }
+  applyGroupVolume(g);
   mutex->unlock();
 }
 

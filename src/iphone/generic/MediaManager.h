@@ -157,6 +157,9 @@ class MediaManager {
   void holdPlayers(int g, int m, Held& out) const;
   midp::Player* holdPlayer(int g, int m) const;
   float classVolume(int g) const;
+  // Sets the loaded players of group g to the levels of the stored master,
+  // group, class and media volumes; called with `mutex` held.
+  void applyGroupVolume(int g);
 
   int m_groups;
   // Guards the slot tables, the stored volumes and the group switches. Held
