@@ -130,33 +130,31 @@ void EAGLView::touchesBegan(const platform::TouchSet& touches) {
   }
 }
 
-void EAGLView::touchesMoved(const platform::TouchSet& touches) {
+int EAGLView::trackedPointer(const platform::Touch& t, bool orHere, int& x, int& y) const {
+  int px = 0, py = 0;
+  convert(t.location, x, y);
+  convert(t.previousLocation, px, py);
   Runtime* rt = Runtime::getRuntime();
+  auto at = [&](int pointer) {
+    const Runtime::PointerStatus* s = rt->getPointerStatus(pointer);
+    return s->pressed && ((s->x == px && s->y == py) || (orHere && s->x == x && s->y == y));
+  };
+  return at(0) ? 0 : at(1) ? 1 : 2;
+}
+
+void EAGLView::touchesMoved(const platform::TouchSet& touches) {
   for (const platform::Touch& t : touches) {
-    int x = 0, y = 0, px = 0, py = 0;
-    convert(t.location, x, y);
-    convert(t.previousLocation, px, py);
-    auto at = [&](int pointer) {
-      const Runtime::PointerStatus* s = rt->getPointerStatus(pointer);
-      return s->pressed && s->x == px && s->y == py;
-    };
-    const int id = at(0) ? 0 : at(1) ? 1 : 2;
-    rt->pointerDragged(x, y, id);
+    int x = 0, y = 0;
+    const int id = trackedPointer(t, false, x, y);
+    Runtime::getRuntime()->pointerDragged(x, y, id);
   }
 }
 
 void EAGLView::touchesEnded(const platform::TouchSet& touches) {
-  Runtime* rt = Runtime::getRuntime();
   for (const platform::Touch& t : touches) {
-    int x = 0, y = 0, px = 0, py = 0;
-    convert(t.location, x, y);
-    convert(t.previousLocation, px, py);
-    auto at = [&](int pointer) {
-      const Runtime::PointerStatus* s = rt->getPointerStatus(pointer);
-      return s->pressed && ((s->x == px && s->y == py) || (s->x == x && s->y == y));
-    };
-    const int id = at(0) ? 0 : at(1) ? 1 : 2;
-    rt->pointerReleased(x, y, id);
+    int x = 0, y = 0;
+    const int id = trackedPointer(t, true, x, y);
+    Runtime::getRuntime()->pointerReleased(x, y, id);
   }
 }
 

@@ -57,6 +57,9 @@ class EAGLView : public platform::View, public DisplayView {
   // A view location in the game's coordinates: landscape when the display
   // is, truncated toward zero.
   void convert(const platform::Point& p, int& x, int& y) const;
+  // The pressed pointer (0 or 1) last seen where the touch was before (or,
+  // when `orHere`, where it is now), else 2; x, y get where it is now.
+  int trackedPointer(const platform::Touch& t, bool orHere, int& x, int& y) const;
 
   DisplayIPhone* m_display;
   int width;
