@@ -14,12 +14,16 @@ void Camera::duplicateTo(Object3D* target) const {
   copy->m_projection = m_projection;
 }
 
-void Camera::setPerspective(float fovy, float aspect, float near, float far) {
-  m_params[0] = fovy;
+void Camera::setProjection(int type, float first, float aspect, float near, float far) {
+  m_params[0] = first;
   m_params[1] = aspect;
   m_params[2] = near;
   m_params[3] = far;
-  m_projectionType = PERSPECTIVE;
+  m_projectionType = type;
+}
+
+void Camera::setPerspective(float fovy, float aspect, float near, float far) {
+  setProjection(PERSPECTIVE, fovy, aspect, near, far);
 }
 
 void Camera::setPerspectivex(int fovy, int aspect, int near, int far) {
@@ -27,11 +31,7 @@ void Camera::setPerspectivex(int fovy, int aspect, int near, int far) {
 }
 
 void Camera::setParallel(float height, float aspect, float near, float far) {
-  m_params[0] = height;
-  m_params[1] = aspect;
-  m_params[2] = near;
-  m_params[3] = far;
-  m_projectionType = PARALLEL;
+  setProjection(PARALLEL, height, aspect, near, far);
 }
 
 void Camera::setGeneric(const Transform* transform) {

@@ -33,6 +33,9 @@ class Camera : public Node {
   const float* getProjectionParameters() const { return m_params; }
 
  private:
+  // Field of view or height first, then aspect ratio and clipping planes.
+  void setProjection(int type, float first, float aspect, float near, float far);
+
   int m_projectionType;
   float m_params[4];
   mutable Transform m_projection;
