@@ -283,21 +283,17 @@ void PlayerIPhoneOpenAL::setRolloffFactor(float factor) {
   if (hasLiveSource()) alSourcef(source, AL_ROLLOFF_FACTOR, factor);
 }
 
-void PlayerIPhoneOpenAL::setPosition(float x, float y, float z) {
+void PlayerIPhoneOpenAL::setSourceVector(float* kept, int param, float x, float y, float z) {
   std::lock_guard<std::mutex> hold(m_vectorsLock);
-  position[0] = x;
-  position[1] = y;
-  position[2] = z;
-  if (hasLiveSource()) alSourcefv(source, AL_POSITION, position);
+  kept[0] = x;
+  kept[1] = y;
+  kept[2] = z;
+  if (hasLiveSource()) alSourcefv(source, param, kept);
 }
 
-void PlayerIPhoneOpenAL::setVelocity(float x, float y, float z) {
-  std::lock_guard<std::mutex> hold(m_vectorsLock);
-  velocity[0] = x;
-  velocity[1] = y;
-  velocity[2] = z;
-  if (hasLiveSource()) alSourcefv(source, AL_VELOCITY, velocity);
-}
+void PlayerIPhoneOpenAL::setPosition(float x, float y, float z) { setSourceVector(position, AL_POSITION, x, y, z); }
+
+void PlayerIPhoneOpenAL::setVelocity(float x, float y, float z) { setSourceVector(velocity, AL_VELOCITY, x, y, z); }
 
 void PlayerIPhoneOpenAL::setListenerPosition(float x, float y, float z) {
   AudioLockHold lock;

@@ -89,6 +89,9 @@ class PlayerIPhoneOpenAL : public Player, public PitchControl, public PositionCo
   bool hasLiveSource() const;
 
   void applyVectors(ALuint to);
+  // Keeps x, y, z in `kept` (position or velocity) and gives them to the
+  // live source as `param`.
+  void setSourceVector(float* kept, int param, float x, float y, float z);
 
   // Which shared context `context` was: each new context gets a new number.
   std::atomic<unsigned> m_contextGeneration;
