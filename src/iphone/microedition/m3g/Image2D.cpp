@@ -60,6 +60,8 @@ void glesTextureDestructor(Image2DPlatformData* data) {
   glesRemoveTexture(name);
 }
 
+int Image2D::paletteEntryBytes(int format) { return format == RGB565 ? 0 : filteredChannels(format); }
+
 int Image2D::bitsPerPixel(int format) {
   switch (format) {
     case ALPHA:
@@ -279,7 +281,7 @@ void Image2D::commit(const unsigned char* pixels) {
 void Image2D::commit(const midp::array<signed char>& palette, const signed char* indices) {
   m_mutable = false;
   if (m_heldLevels == 0) return;
-  int channels = m_format == RGB565 ? 0 : filteredChannels(m_format);
+  int channels = paletteEntryBytes(m_format);
   if (!channels) return;
   const unsigned char* entries = reinterpret_cast<const unsigned char*>(palette.elements());
   int entryCount = palette.length / channels;

@@ -105,6 +105,9 @@ class Image2D : public Object3D {
 
   // Bits per pixel of a format code; 0 outside the table.
   static int bitsPerPixel(int format);
+  // Bytes of one palette entry of a format (1 to 4 for 96-100); 0 for a
+  // format without palettes.
+  static int paletteEntryBytes(int format);
 
  private:
   long long levelSize(int level) const;

@@ -651,27 +651,6 @@ Object3D* Loader::loadPolygonMode(Reader& in) {
   return o;
 }
 
-namespace {
-
-// Bytes of one palette entry of a format, 0 for a format without palettes.
-int paletteEntryBytes(int format) {
-  switch (format) {
-    case Image2D::ALPHA:
-    case Image2D::LUMINANCE:
-      return 1;
-    case Image2D::LUMINANCE_ALPHA:
-      return 2;
-    case Image2D::RGB:
-      return 3;
-    case Image2D::RGBA:
-      return 4;
-    default:
-      return 0;
-  }
-}
-
-}  // namespace
-
 Object3D* Loader::loadImage2D(Reader& in) {
   auto* o = new Image2D();
   loadObject3D(o, in);
@@ -702,7 +681,7 @@ Object3D* Loader::loadImage2D(Reader& in) {
   if (in.bad) return o;
   if (paletteLength > 0) {
     // One index byte per pixel into whole palette entries.
-    int entry = paletteEntryBytes(format);
+    int entry = Image2D::paletteEntryBytes(format);
     if (dataLength < pixels || (entry > 0 && paletteLength % entry != 0)) {
       in.fail();
       return o;
