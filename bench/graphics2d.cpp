@@ -5,11 +5,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "HeadlessPaint.h"
 #include "iphone/microedition/Canvas.h"
 #include "iphone/microedition/Graphics.h"
-#include "iphone/microedition/iphone/DisplayIPhone.h"
 #include "iphone/microedition/iphone/ImageIPhone.h"
-#include "platform/gl/GLContext.h"
 
 namespace {
 
@@ -27,41 +26,19 @@ struct Scene : midp::Canvas {
   }
 };
 
-struct View : midp::DisplayView {
-  platform::gl::Context* context = nullptr;
-  platform::gl::Framebuffer framebuffer;
-  midp::DisplayIPhone* display = nullptr;
-  bool present = true;
-  void draw() override {
-    context->makeCurrent();
-    glBindFramebufferOES(GL_FRAMEBUFFER_OES, framebuffer.framebuffer);
-    display->refresh();
-    if (present) {
-      glBindRenderbufferOES(GL_RENDERBUFFER_OES, framebuffer.colourRenderbuffer);
-      context->presentRenderbuffer(GL_RENDERBUFFER_OES);
-    } else {
-      glFinish();
-    }
-  }
-};
-
 struct Setup {
-  View view;
+  benchsupport::HeadlessView view;
   Scene* scene = nullptr;
   bool ok = false;
   Setup() {
-    view.context = platform::gl::Context::create(320, 480);
-    if (!view.context || !platform::gl::createFramebuffer(*view.context, view.framebuffer)) return;
-    view.display = new midp::DisplayIPhone(320, 480, &view);
-    view.display->_incRef();
+    if (!view.open()) return;
     scene = new Scene();
     for (int a = 0; a < 4; ++a) {
       midp::array<int> rgb(128 * 128);
       for (int p = 0; p < rgb.length; ++p) rgb[p] = static_cast<int>(0x80000000u | ((p * (a + 3)) & 0xFFFFFF));
       scene->atlases.push_back(midp::Image::createRGBImage(rgb, 128, 128, true));
     }
-    view.display->setCurrent(scene);
-    view.display->showNotify();
+    view.show(scene);
     ok = true;
   }
 };
@@ -73,15 +50,7 @@ Setup& setup() {
 
 void frame(benchmark::State& state, bool present) {
   Setup& s = setup();
-  if (!s.ok) {
-    state.SkipWithError("no OpenGL ES 1.1");
-    return;
-  }
-  s.view.present = present;
-  for (auto _ : state) {
-    s.scene->repaint();
-    s.scene->serviceRepaints();
-  }
+  benchsupport::paintFrames(state, s.view, s.ok, s.scene, present);
 }
 
 // Drawing only, finished with glFinish.

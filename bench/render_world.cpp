@@ -5,16 +5,15 @@
 
 #include <vector>
 
+#include "HeadlessPaint.h"
 #include "iphone/microedition/Canvas.h"
 #include "iphone/microedition/Graphics.h"
-#include "iphone/microedition/iphone/DisplayIPhone.h"
 #include "iphone/microedition/m3g/Appearance.h"
 #include "iphone/microedition/m3g/Graphics3D.h"
 #include "iphone/microedition/m3g/Image2D.h"
 #include "iphone/microedition/m3g/Mesh.h"
 #include "iphone/microedition/m3g/Texture2D.h"
 #include "iphone/microedition/m3g/World.h"
-#include "platform/gl/GLContext.h"
 
 namespace {
 
@@ -64,34 +63,13 @@ struct Scene : midp::Canvas {
   }
 };
 
-struct View : midp::DisplayView {
-  platform::gl::Context* context = nullptr;
-  platform::gl::Framebuffer framebuffer;
-  midp::DisplayIPhone* display = nullptr;
-  bool present = true;
-  void draw() override {
-    context->makeCurrent();
-    glBindFramebufferOES(GL_FRAMEBUFFER_OES, framebuffer.framebuffer);
-    display->refresh();
-    if (present) {
-      glBindRenderbufferOES(GL_RENDERBUFFER_OES, framebuffer.colourRenderbuffer);
-      context->presentRenderbuffer(GL_RENDERBUFFER_OES);
-    } else {
-      glFinish();
-    }
-  }
-};
-
 struct Setup {
-  View view;
+  benchsupport::HeadlessView view;
   Scene* scene = nullptr;
   bool ok = false;
   int triangles = 0;
   Setup() {
-    view.context = platform::gl::Context::create(320, 480);
-    if (!view.context || !platform::gl::createFramebuffer(*view.context, view.framebuffer)) return;
-    view.display = new midp::DisplayIPhone(320, 480, &view);
-    view.display->_incRef();
+    if (!view.open()) return;
     scene = new Scene();
     scene->_incRef();
     scene->world = new World();
@@ -132,8 +110,7 @@ struct Setup {
     scene->world->setActiveCamera(camera);
     scene->world->setBackground(new Background());
 
-    view.display->setCurrent(scene);
-    view.display->showNotify();
+    view.show(scene);
     ok = true;
   }
 };
@@ -145,16 +122,8 @@ Setup& setup() {
 
 void frame(benchmark::State& state, bool present) {
   Setup& s = setup();
-  if (!s.ok) {
-    state.SkipWithError("no OpenGL ES 1.1");
-    return;
-  }
-  s.view.present = present;
-  for (auto _ : state) {
-    s.scene->repaint();
-    s.scene->serviceRepaints();
-  }
-  state.counters["triangles"] = s.triangles;
+  benchsupport::paintFrames(state, s.view, s.ok, s.scene, present);
+  if (s.ok) state.counters["triangles"] = s.triangles;
 }
 
 // Drawing only, finished with glFinish.
