@@ -10,7 +10,10 @@
 //   EXPECT_TRUE(sameColour(at(f, 0.5f, 0.5f), 0xFF0000));
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "iphone/microedition/Graphics.h"
@@ -143,6 +146,21 @@ inline unsigned int at(const platform::gl::Frame& f, float x, float y) {
   if (column > 319) column = 319;
   if (row > 479) row = 479;
   return f.pixel(479 - row, 319 - column) & 0xFFFFFF;
+}
+
+// A colour expected at device point (x, y) of the portrait surface.
+struct Probe {
+  float x, y;
+  unsigned int rgb;
+};
+
+inline void expectProbes(const platform::gl::Frame& f, const std::vector<Probe>& probes, const std::string& what) {
+  ASSERT_EQ(f.width, 480) << what;
+  for (const Probe& p : probes) {
+    unsigned int got = at(f, p.x, p.y);
+    EXPECT_TRUE(testsupport::sameColour(got, p.rgb))
+        << what << ": at " << p.x << "," << p.y << " got " << std::hex << got << ", expected " << p.rgb;
+  }
 }
 
 }  // namespace render3d

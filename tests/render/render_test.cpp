@@ -20,20 +20,6 @@ namespace {
 
 constexpr unsigned int kBlack = 0x000000, kWhite = 0xFFFFFF, kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
 
-struct Probe {
-  float x, y;
-  unsigned int rgb;
-};
-
-void expectProbes(const Frame& f, const std::vector<Probe>& probes, const std::string& what) {
-  ASSERT_EQ(f.width, 480) << what;
-  for (const Probe& p : probes) {
-    unsigned int got = at(f, p.x, p.y);
-    EXPECT_TRUE(sameColour(got, p.rgb)) << what << ": at " << p.x << "," << p.y << " got " << std::hex << got
-                                        << ", expected " << p.rgb;
-  }
-}
-
 CompositingMode* modeOf(Appearance* a) {
   if (!a->getCompositingMode()) a->setCompositingMode(new CompositingMode());
   return a->getCompositingMode();

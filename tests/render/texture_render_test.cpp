@@ -21,20 +21,6 @@ namespace {
 
 constexpr unsigned int kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF, kBlack = 0;
 
-struct Probe {
-  float x, y;
-  unsigned int rgb;
-};
-
-void expectProbes(const Frame& f, const std::vector<Probe>& probes, const std::string& what) {
-  ASSERT_EQ(f.width, 480) << what;
-  for (const Probe& p : probes) {
-    unsigned int got = at(f, p.x, p.y);
-    EXPECT_TRUE(sameColour(got, p.rgb)) << what << ": at " << p.x << "," << p.y << " got " << std::hex << got
-                                        << ", expected " << p.rgb;
-  }
-}
-
 // Row 0 (t = 0, the bottom of a quad) red and green, row 1 blue and white.
 Image2D* checker2x2() { return rgbaImage(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}); }
 
