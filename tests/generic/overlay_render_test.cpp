@@ -14,27 +14,13 @@
 namespace {
 
 using platform::gl::Frame;
+using testsupport::expectPixels;
 using testsupport::paintFrame;
 using testsupport::sameColour;
 
 constexpr int ONE = 1 << 16;
 constexpr unsigned int kBlack = 0x000000, kWhite = 0xFFFFFF, kRed = 0xFF0000, kBlue = 0x0000FF, kYellow = 0xFFFF00,
                        kGreen = 0x00FF00;
-
-struct Pixel {
-  int x, y;
-  unsigned int rgb;
-};
-
-void expectPixels(const Frame& f, const std::vector<Pixel>& pixels) {
-  ASSERT_EQ(f.width, 480);
-  ASSERT_EQ(f.height, 320);
-  for (const Pixel& p : pixels) {
-    unsigned int got = f.pixel(p.x, p.y) & 0xFFFFFF;
-    EXPECT_TRUE(sameColour(got, p.rgb)) << "at (" << p.x << ", " << p.y << "): 0x" << std::hex << got
-                                        << " instead of 0x" << p.rgb;
-  }
-}
 
 class OverlayFrame : public ::testing::Test, public quadtest::OverlayBundle {};
 

@@ -16,23 +16,12 @@ namespace {
 
 using midp::Graphics;
 using platform::gl::Frame;
+using testsupport::expectPixels;
 using testsupport::paintFrame;
+using testsupport::Pixel;
 using testsupport::sameColour;
 
 constexpr unsigned int kBlack = 0x000000, kWhite = 0xFFFFFF, kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
-
-struct Pixel {
-  int x, y;
-  unsigned int rgb;
-};
-
-void expectPixels(const Frame& f, const std::vector<Pixel>& pixels, const std::string& what) {
-  ASSERT_EQ(f.width, 480) << what;
-  for (const Pixel& p : pixels) {
-    EXPECT_TRUE(sameColour(f.pixel(p.x, p.y), p.rgb)) << what << ": pixel " << p.x << "," << p.y << " is " << std::hex
-                                                      << (f.pixel(p.x, p.y) & 0xFFFFFF) << ", expected " << p.rgb;
-  }
-}
 
 // A picture whose rows are given top first as 0xAARRGGBB values (straight
 // colour; the PNG decoder premultiplies the same way).
@@ -53,16 +42,25 @@ midp::ImageIPhone* picture(const std::vector<std::vector<unsigned int>>& rowsTop
   return static_cast<midp::ImageIPhone*>(midp::Image::createRGBImage(rgb, w, h, true));
 }
 
+// A drawing and the pixels it must leave.
+struct DrawCase {
+  const char* what;
+  void (*draw)(Graphics*);
+  std::vector<Pixel> pixels;
+};
+
+// Paints each case in a frame of its own and checks its pixels.
+template <size_t N>
+void expectDrawings(const DrawCase (&cases)[N]) {
+  for (const DrawCase& c : cases) expectPixels(paintFrame(c.draw), c.pixels, c.what);
+}
+
 // Drawing a whole-screen rectangle in the current colour.
 void fillScreen(Graphics* g) { g->fillRect(0, 0, 480, 320); }
 
 TEST(Graphics2D, RectanglesCoverTheirPixels) {
   REQUIRE_GL();
-  struct Case {
-    const char* what;
-    void (*draw)(Graphics*);
-    std::vector<Pixel> pixels;
-  } cases[] = {
+  const DrawCase cases[] = {
       {"fillRect(0, 0, 10, 5)",
        [](Graphics* g) { g->fillRect(0, 0, 10, 5); },
        {{0, 0, kWhite}, {9, 0, kWhite}, {0, 4, kWhite}, {9, 4, kWhite}, {10, 0, kBlack}, {0, 5, kBlack}}},
@@ -106,7 +104,7 @@ TEST(Graphics2D, RectanglesCoverTheirPixels) {
        [](Graphics* g) { g->fillTriangle(20, 20, 40, 20, 20, 40); },
        {{22, 22, kWhite}, {37, 21, kWhite}, {21, 37, kWhite}, {38, 38, kBlack}, {19, 25, kBlack}}},
   };
-  for (const Case& c : cases) expectPixels(paintFrame(c.draw), c.pixels, c.what);
+  expectDrawings(cases);
 }
 
 // The end with the larger x moves one pixel right and the end with the larger
@@ -134,11 +132,7 @@ TEST(Graphics2D, LinesIncludeBothEnds) {
 
 TEST(Graphics2D, ClipLimitsDrawing) {
   REQUIRE_GL();
-  struct Case {
-    const char* what;
-    void (*draw)(Graphics*);
-    std::vector<Pixel> pixels;
-  } cases[] = {
+  const DrawCase cases[] = {
       {"setClip",
        [](Graphics* g) {
          g->setClip(10, 10, 100, 50);
@@ -173,7 +167,7 @@ TEST(Graphics2D, ClipLimitsDrawing) {
        },
        {{10, 10, kBlack}, {7, 15, kBlack}}},
   };
-  for (const Case& c : cases) expectPixels(paintFrame(c.draw), c.pixels, c.what);
+  expectDrawings(cases);
 
   int width = 1, height = 1;
   paintFrame([&](Graphics* g) {
@@ -219,11 +213,7 @@ TEST(Graphics2D, EveryFrameStartsFresh) {
 
 TEST(Graphics2D, ArcsAndEllipses) {
   REQUIRE_GL();
-  struct Case {
-    const char* what;
-    void (*draw)(Graphics*);
-    std::vector<Pixel> pixels;
-  } cases[] = {
+  const DrawCase cases[] = {
       {"drawArc of 359 degrees draws nothing",
        [](Graphics* g) { g->drawArc(0, 0, 30, 30, 0, 359); },
        {{10, 0, kBlack}, {20, 0, kBlack}, {0, 15, kBlack}, {30, 15, kBlack}}},
@@ -260,7 +250,7 @@ TEST(Graphics2D, ArcsAndEllipses) {
        [](Graphics* g) { g->fillArc(100, 100, 40, 40, 30, 0); },
        {{110, 105, kBlack}, {100, 100, kBlack}}},
   };
-  for (const Case& c : cases) expectPixels(paintFrame(c.draw), c.pixels, c.what);
+  expectDrawings(cases);
 }
 
 // Angles far beyond a turn (up to the int limits) fill the ellipse once.
@@ -479,11 +469,7 @@ void render3D(Graphics* g) {
 
 TEST(Graphics2D, DrawingAfterA3DRender) {
   REQUIRE_GL();
-  struct Case {
-    const char* what;
-    void (*draw)(Graphics*);
-    std::vector<Pixel> pixels;
-  } cases[] = {
+  const DrawCase cases[] = {
       {"the colour comes back",
        [](Graphics* g) {
          g->setColor(kGreen);
@@ -515,7 +501,7 @@ TEST(Graphics2D, DrawingAfterA3DRender) {
        },
        {{475, 315, kWhite}, {5, 5, kBlack}}},
   };
-  for (const Case& c : cases) expectPixels(paintFrame(c.draw), c.pixels, c.what);
+  expectDrawings(cases);
 }
 
 TEST(Graphics2D, TextAndUnsupportedPrimitivesLeaveTheScreen) {

@@ -1,5 +1,7 @@
 #include "GLTestContext.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 
 namespace testsupport {
@@ -50,6 +52,16 @@ bool sameColour(unsigned int a, unsigned int b, int tolerance) {
     if (d < -tolerance || d > tolerance) return false;
   }
   return true;
+}
+
+void expectPixels(const platform::gl::Frame& f, const std::vector<Pixel>& pixels, const std::string& what) {
+  ASSERT_EQ(f.width, 480) << what;
+  ASSERT_EQ(f.height, 320) << what;
+  for (const Pixel& p : pixels) {
+    unsigned int got = f.pixel(p.x, p.y) & 0xFFFFFF;
+    EXPECT_TRUE(sameColour(got, p.rgb)) << what << ": pixel " << p.x << "," << p.y << " is " << std::hex << got
+                                        << ", expected " << p.rgb;
+  }
 }
 
 }  // namespace testsupport

@@ -2,6 +2,9 @@
 // OpenGL ES 1.1 context with the game's 320x480 framebuffer, made on first use.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/gl/GLContext.h"
 
 namespace testsupport {
@@ -18,6 +21,16 @@ platform::gl::Frame presentFrame();
 // by at most `tolerance`. RGB565 keeps 5 or 6 bits a channel, so a colour read
 // back can be up to 8 off the colour drawn.
 bool sameColour(unsigned int a, unsigned int b, int tolerance = 8);
+
+// A colour (0xRRGGBB) expected at pixel (x, y) of a landscape frame.
+struct Pixel {
+  int x, y;
+  unsigned int rgb;
+};
+
+// Checks that the frame is 480x320 and holds each colour (with sameColour's
+// tolerance); `what` names the case in the messages.
+void expectPixels(const platform::gl::Frame& f, const std::vector<Pixel>& pixels, const std::string& what = "");
 
 }  // namespace testsupport
 
