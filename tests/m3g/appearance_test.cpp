@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Held.h"
+#include "Values.h"
 #include "iphone/microedition/String.h"
 #include "iphone/microedition/m3g/AnimationTrack.h"
 #include "iphone/microedition/m3g/Background.h"
@@ -19,16 +20,6 @@
 using namespace m3g;
 
 namespace {
-
-std::string className(const Object3D* o) {
-  midp::Class* c = o->getClass();
-  c->_incRef();
-  midp::String* name = c->getName();
-  std::string s = name->c_str();
-  delete name;
-  midp::DECREF(c);
-  return s;
-}
 
 std::vector<Object3D*> references(const Object3D* o) {
   midp::array<Object3D*> none;

@@ -3,23 +3,12 @@
 #include <vector>
 
 #include "Held.h"
+#include "Values.h"
 #include "iphone/microedition/m3g/TriangleStripArray.h"
 
 using namespace m3g;
 
-namespace {
-
-midp::array<int> ints(const std::vector<int>& v) {
-  midp::array<int> a(static_cast<int>(v.size()));
-  for (size_t i = 0; i < v.size(); ++i) a[static_cast<int>(i)] = v[i];
-  return a;
-}
-
-std::vector<int> list(const midp::array<unsigned short>& a) {
-  return std::vector<int>(a.elements(), a.elements() + a.length);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(IndexBuffer, ConstructorsAndSixteenBitLists) {
   Held<IndexBuffer> empty(new IndexBuffer());

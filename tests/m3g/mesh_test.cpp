@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Held.h"
+#include "Values.h"
 #include "iphone/microedition/String.h"
 #include "iphone/microedition/m3g/AnimationTrack.h"
 #include "iphone/microedition/m3g/Group.h"
@@ -17,16 +18,6 @@ using namespace m3g;
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-midp::array<int> ints(const std::vector<int>& v) {
-  midp::array<int> a(static_cast<int>(v.size()));
-  for (size_t i = 0; i < v.size(); ++i) a[static_cast<int>(i)] = v[i];
-  return a;
-}
-
-std::vector<int> list(const midp::array<unsigned short>& a) {
-  return std::vector<int>(a.elements(), a.elements() + a.length);
-}
 
 std::vector<Object3D*> references(const Object3D* o) {
   midp::array<Object3D*> none;

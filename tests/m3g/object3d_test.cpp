@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Held.h"
+#include "Values.h"
 #include "iphone/microedition/String.h"
 #include "iphone/microedition/m3g/AnimationTrack.h"
 #include "iphone/microedition/m3g/Background.h"
@@ -13,16 +14,6 @@
 using namespace m3g;
 
 namespace {
-
-std::string className(const Object3D* o) {
-  midp::Class* c = o->getClass();
-  c->_incRef();
-  midp::String* name = c->getName();
-  std::string s = name->c_str();
-  delete name;
-  midp::DECREF(c);
-  return s;
-}
 
 AnimationTrack* trackWithId(int id) {
   auto* t = new AnimationTrack();

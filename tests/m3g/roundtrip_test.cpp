@@ -7,6 +7,7 @@
 
 #include "Held.h"
 #include "M3GFiles.h"
+#include "Values.h"
 #include "iphone/microedition/m3g/AnimationTrack.h"
 #include "iphone/microedition/m3g/CompositingMode.h"
 #include "iphone/microedition/m3g/Image2D.h"
@@ -243,9 +244,6 @@ void expectSameIndices(const IndexBuffer* a, const IndexBuffer* b) {
   if (!a) return;
   expectSameObject3D(a, b);
   ASSERT_EQ(b->getM3GUniqueClassID(), ClassID::TRIANGLE_STRIP_ARRAY);
-  auto list = [](const midp::array<unsigned short>& x) {
-    return std::vector<int>(x.elements(), x.elements() + x.length);
-  };
   if (a->getM3GUniqueClassID() == ClassID::TRIANGLE_STRIP_ARRAY) {
     EXPECT_EQ(a->getFirstIndex(), b->getFirstIndex());
     EXPECT_EQ(list(a->getIndices()), list(b->getIndices()));
@@ -430,13 +428,6 @@ Appearance* appearance() {
   Image2D* shared = image(Image2D::RGB, 8, 8);
   a->setTexture(0, texture(shared));
   a->setTexture(1, texture(shared));
-  return a;
-}
-
-midp::array<int> ints(std::initializer_list<int> v) {
-  midp::array<int> a(static_cast<int>(v.size()));
-  int i = 0;
-  for (int x : v) a[i++] = x;
   return a;
 }
 
