@@ -8,6 +8,7 @@
 
 #include "iphone/microedition/System.h"
 #include "iphone/zel_sdk/SDKStringZel.h"
+#include "support/Probe.h"
 
 namespace {
 
@@ -30,15 +31,7 @@ midp::array<Logged> makeTagged(int n) {
   return a;
 }
 
-class Probe : public midp::Object {
- public:
-  explicit Probe(bool* destroyed) : m_destroyed(destroyed) { *destroyed = false; }
-  ~Probe() override { *m_destroyed = true; }
-  midp::Class* getClass() const override { return nullptr; }
-
- private:
-  bool* m_destroyed;
-};
+using testsupport::Probe;
 
 class TrackedData : public SDKStringData {
  public:

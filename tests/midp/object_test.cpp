@@ -11,19 +11,11 @@
 #include "iphone/microedition/String.h"
 #include "iphone/microedition/VectorSE.h"
 #include "iphone/zel_sdk/SDKStringZel.h"
+#include "support/Probe.h"
 
 namespace {
 
-// A counted object that reports its destruction.
-class Probe : public midp::Object {
- public:
-  explicit Probe(bool* destroyed) : m_destroyed(destroyed) { *destroyed = false; }
-  ~Probe() override { *m_destroyed = true; }
-  midp::Class* getClass() const override { return nullptr; }
-
- private:
-  bool* m_destroyed;
-};
+using testsupport::Probe;
 
 // Two interfaces over a shared virtual Object base, and a class that
 // implements both on top of a concrete base, as the engine canvas does.

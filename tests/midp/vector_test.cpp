@@ -3,22 +3,11 @@
 #include <vector>
 
 #include "iphone/microedition/VectorSE.h"
+#include "support/Probe.h"
 
 namespace {
 
-class Probe : public midp::Object {
- public:
-  explicit Probe(bool* destroyed = nullptr) : m_destroyed(destroyed) {
-    if (destroyed) *destroyed = false;
-  }
-  ~Probe() override {
-    if (m_destroyed) *m_destroyed = true;
-  }
-  midp::Class* getClass() const override { return nullptr; }
-
- private:
-  bool* m_destroyed;
-};
+using testsupport::Probe;
 
 using Vector = midp::VectorSE<Probe>;
 
