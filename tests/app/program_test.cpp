@@ -9,7 +9,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,10 +36,11 @@ std::string readAll(const std::string& path) {
   return s.str();
 }
 
-// Runs the program with `args`, and `env` added to this process's environment.
+// Runs the program (or another) with `args`, and `env` added to this
+// process's environment.
 Result runProgram(const testsupport::TempFolder& dir, const std::vector<std::string>& args,
-                  const std::vector<std::string>& env = {}) {
-  std::vector<std::string> argStore = {PROGRAM_PATH};
+                  const std::vector<std::string>& env = {}, const char* program = PROGRAM_PATH) {
+  std::vector<std::string> argStore = {program};
   argStore.insert(argStore.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : argStore) argv.push_back(a.data());
@@ -92,9 +95,40 @@ struct Picture {
     }
     return true;
   }
+  // Pixels of the box (x0, y0)-(x1, y1), end exclusive, that `kind` accepts.
+  template <class Kind>
+  int count(int x0, int y0, int x1, int y1, Kind kind) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += kind(at(x, y)) ? 1 : 0;
+    return n;
+  }
+  // The mean column of the pixels `kind` accepts; -1 without any.
+  template <class Kind>
+  double meanColumn(Kind kind) const {
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x)
+        if (kind(at(x, y))) sum += x, ++n;
+    return n ? sum / n : -1.0;
+  }
 };
 
-constexpr unsigned int kSky = 0x203060, kGround = 0x306030;
+int red(unsigned int c) { return (c >> 16) & 255; }
+int green(unsigned int c) { return (c >> 8) & 255; }
+int blue(unsigned int c) { return c & 255; }
+
+// What the demo world is made of, told apart by colour (the houses are
+// grey-blue at most, the sky much bluer).
+bool isSky(unsigned int c) { return blue(c) - red(c) > 60 && blue(c) > green(c); }
+bool isRoad(unsigned int c) {
+  return red(c) >= 40 && red(c) <= 120 && std::abs(red(c) - green(c)) < 16 && std::abs(blue(c) - red(c)) < 20;
+}
+bool isCarBody(unsigned int c) { return red(c) > 120 && green(c) < 70 && blue(c) < 70; }
+// The text is white; nothing behind the title is.
+bool isText(unsigned int c) { return red(c) > 200 && green(c) > 200 && blue(c) > 200; }
+
 constexpr unsigned int kRed = 0xE04040, kGreen = 0x40E040, kBlue = 0x4080FF;
 
 TEST(ProgramTest, HeadlessScriptDrivesTheProgramAndWritesFrames) {
@@ -120,6 +154,8 @@ TEST(ProgramTest, HeadlessScriptDrivesTheProgramAndWritesFrames) {
       "up 1\n"
       "up 3\n"
       "up 4\n"
+      "down 5 440 280   # the sound button\n"
+      "up 5\n"
       "tilt 0\n"
       "interrupt begin\n"
       "wait 100\n"
@@ -128,15 +164,18 @@ TEST(ProgramTest, HeadlessScriptDrivesTheProgramAndWritesFrames) {
       "frame end\n"
       "quit\n";
   ASSERT_TRUE(testsupport::writeFile(dir / "input.txt", testsupport::Bytes(script, script + std::strlen(script))));
-  const Result r = runProgram(dir, {"--headless", "--script", "input.txt", "--frames", "shots"});
+  const Result r =
+      runProgram(dir, {"--headless", "--script", "input.txt", "--frames", "shots", "--bundle", DEMO_BUNDLE_PATH});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
 
   const std::vector<std::string> expected = {
       "demo: startApp",
+      "demo: demo data loaded",
       "demo: press 120,160 pointer 0",
       "demo: press 300,80 pointer 1",
       "demo: press 420,260 pointer 2",
+      "demo: sound",  // 420,260 is on the button's edge
       "demo: drag 150,170 pointer 0",
       "demo: release 300,80 pointer 1",
       "demo: pauseApp",
@@ -145,6 +184,9 @@ TEST(ProgramTest, HeadlessScriptDrivesTheProgramAndWritesFrames) {
       "demo: release 150,170 pointer 0",
       "demo: release 420,260 pointer 2",
       "demo: release 60,60 pointer 1",
+      "demo: press 440,280 pointer 0",
+      "demo: sound",
+      "demo: release 440,280 pointer 0",
       "demo: destroyApp true",
       "headless run: 6 frames written to " + dir.path() + "/shots",
       "~Runtime",
@@ -164,22 +206,37 @@ TEST(ProgramTest, HeadlessScriptDrivesTheProgramAndWritesFrames) {
   load("back", back);
   load("end", end);
 
-  EXPECT_TRUE(start.is(120, 100, kSky));
-  EXPECT_TRUE(start.is(120, 200, kGround));
+  // The world from behind the car, wherever it is on its weave: the road
+  // below it, sky above the middle of the street, and the car itself; the
+  // title over the sky.
+  for (const Picture* p : {&start, &end}) {
+    EXPECT_TRUE(isRoad(p->at(330, 300))) << std::hex << p->at(330, 300);
+    EXPECT_GT(p->count(200, 40, 280, 90, isSky), 2000);
+    EXPECT_GT(p->count(140, 110, 340, 270, isCarBody), 2000);
+    EXPECT_GT(p->count(150, 6, 330, 32, isText), 150);
+    EXPECT_NEAR(p->meanColumn(isSky), 240.0, 45.0);
+  }
+  // Where the title is not, nothing is white.
+  EXPECT_EQ(start.count(150, 40, 330, 66, isText), 0);
+  // Time goes by: the car weaves and the street runs towards the camera.
+  int changed = 0;
+  for (int y = 40; y < 280; ++y)
+    for (int x = 0; x < 480; ++x) changed += start.at(x, y) != end.at(x, y) ? 1 : 0;
+  EXPECT_GT(changed, 2000);
+
   EXPECT_TRUE(three.is(120, 160, kRed));
   EXPECT_TRUE(three.is(300, 80, kGreen));
   EXPECT_TRUE(three.is(420, 260, kBlue));
   EXPECT_TRUE(moved.is(150, 170, kRed));
-  EXPECT_TRUE(moved.is(300, 80, kSky));
+  EXPECT_FALSE(moved.is(300, 80, kGreen));
   EXPECT_TRUE(moved.is(420, 260, kBlue));
-  // Level, both upper corners are sky; tilted, the horizon dips on one side.
-  EXPECT_TRUE(start.is(40, 120, kSky) && start.is(440, 120, kSky));
-  EXPECT_NE(tilted.is(40, 120, kGround), tilted.is(440, 120, kGround));
+  // Turned counter-clockwise, the device shows the world turned clockwise
+  // (its horizon stays level): the sky moves up and to the right.
+  EXPECT_GT(tilted.meanColumn(isSky), 310.0);
   EXPECT_TRUE(back.is(60, 60, kGreen));
   EXPECT_TRUE(back.is(150, 170, kRed));
-  EXPECT_TRUE(end.is(150, 170, kGround));
-  EXPECT_TRUE(end.is(60, 60, kSky));
-  EXPECT_TRUE(end.is(40, 120, kSky) && end.is(440, 120, kSky));
+  EXPECT_FALSE(end.is(150, 170, kRed));
+  EXPECT_FALSE(end.is(60, 60, kGreen));
 }
 
 TEST(ProgramTest, LauncherOutcomes) {
@@ -206,6 +263,23 @@ TEST(ProgramTest, LauncherOutcomes) {
     EXPECT_NE(r.out.find(c.outHas), std::string::npos) << r.out;
     EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
   }
+}
+
+TEST(ProgramTest, DemoDataIsTheSameEveryRun) {
+  testsupport::TempFolder dir;
+  const Result r = runProgram(dir, {"again"}, {}, MAKE_DEMO_DATA_PATH);
+  ASSERT_EQ(r.status, 0) << r.err;
+  // Every file of the build's bundle, byte for byte.
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(DEMO_BUNDLE_PATH)) {
+    const std::string name = entry.path().filename().string();
+    SCOPED_TRACE(name);
+    EXPECT_EQ(readAll(entry.path().string()), readAll(dir / ("again/" + name)));
+    ++files;
+  }
+  EXPECT_EQ(files, static_cast<int>(std::distance(std::filesystem::directory_iterator(dir / "again"),
+                                                  std::filesystem::directory_iterator())));
+  EXPECT_GE(files, 9);
 }
 
 }  // namespace
