@@ -1,7 +1,5 @@
 #include "iphone/generic/JukeboxBGM.h"
 
-#include "iphone/microedition/System.h"
-
 MIDP_CLASS_IMPL(JukeboxTrack, JukeboxTrackClass, "generic.JukeboxTrack", nullptr)
 
 namespace {
@@ -9,14 +7,8 @@ namespace {
 constexpr int kFadeMillis = 1500;
 constexpr int kResumeDelayMillis = 500;
 
-class SystemJukeboxClock : public MediaFadeClock {
- public:
-  long long currentTimeMillis() override { return midp::System::currentTimeMillis(); }
-  void sleep(long ms) override { midp::Thread::sleep(ms); }
-};
-
-SystemJukeboxClock g_systemClock;
-std::atomic<MediaFadeClock*> g_clock{&g_systemClock};
+// Null while the jukebox runs on the system clock.
+std::atomic<MediaFadeClock*> g_clock{nullptr};
 
 // The track spin lock for a scope.
 class TrackLockHold {
@@ -168,9 +160,12 @@ JukeboxBGM::~JukeboxBGM() {
   tracks.removeAllElements();
 }
 
-void JukeboxBGM::setClock(MediaFadeClock* clock) { g_clock.store(clock ? clock : &g_systemClock); }
+void JukeboxBGM::setClock(MediaFadeClock* clock) { g_clock.store(clock); }
 
-long long JukeboxBGM::now() { return g_clock.load()->currentTimeMillis(); }
+long long JukeboxBGM::now() {
+  MediaFadeClock* clock = g_clock.load();
+  return (clock ? clock : &MediaFadeClock::system())->currentTimeMillis();
+}
 
 JukeboxTrack* JukeboxBGM::trackAt(int index) const { return static_cast<JukeboxTrack*>(tracks.elementAt(index)); }
 

@@ -61,6 +61,8 @@ MediaFadeThread::MediaFadeThread(MediaManager* m, int k, int g, int md, float t,
 // start): only then may the manager be destroyed.
 MediaFadeThread::~MediaFadeThread() { manager->m_liveFades.fetch_sub(1); }
 
+MediaFadeClock& MediaFadeClock::system() { return g_systemClock; }
+
 void MediaFadeThread::setClock(MediaFadeClock* clock) { g_fadeClock.store(clock ? clock : &g_systemClock); }
 
 // The manager's own operations are called directly, not through its

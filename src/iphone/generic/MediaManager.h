@@ -26,6 +26,9 @@ class MediaFadeClock {
   virtual ~MediaFadeClock() = default;
   virtual long long currentTimeMillis() = 0;
   virtual void sleep(long ms) = 0;
+  // The wall clock and the calling thread's sleep: what fades and the
+  // jukebox use unless a test sets its own.
+  static MediaFadeClock& system();
 };
 
 // One volume fade on a thread of its own, in 50 ms steps.
