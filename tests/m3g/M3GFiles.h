@@ -70,14 +70,15 @@ midp::array<signed char> fileOf(F body, int compression = m3g::M3GWriter::STORED
 
 // Record parts written field by field: an object part with a user id, no
 // tracks and no parameters; a node part with no transforms, rendering and
-// picking on, alpha 255, scope -1 and no alignment.
+// picking on, alpha 255, scope -1 and no alignment (or the alignment flag
+// set, its fields for the caller to write).
 inline void rawObject3D(m3g::M3GWriter& w, int userID) {
   w.writeInt32(userID);
   w.writeInt32(0);
   w.writeInt32(0);
 }
 
-inline void rawNode(m3g::M3GWriter& w, int userID) {
+inline void rawNode(m3g::M3GWriter& w, int userID, bool hasAlignment = false) {
   rawObject3D(w, userID);
   w.writeBoolean(false);
   w.writeBoolean(false);
@@ -85,7 +86,7 @@ inline void rawNode(m3g::M3GWriter& w, int userID) {
   w.writeBoolean(true);
   w.writeUInt8(255);
   w.writeInt32(-1);
-  w.writeBoolean(false);
+  w.writeBoolean(hasAlignment);
 }
 
 // A group record with the given child indices; returns its index.

@@ -136,14 +136,7 @@ TEST(Loader, RootsAndReferences) {
        [](M3GWriter& w) {
          int a = rawGroup(w, 1);
          w.beginObject(ClassID::GROUP);
-         rawObject3D(w, 2);
-         w.writeBoolean(false);
-         w.writeBoolean(false);
-         w.writeBoolean(true);
-         w.writeBoolean(true);
-         w.writeUInt8(255);
-         w.writeInt32(-1);
-         w.writeBoolean(true);
+         rawNode(w, 2, true);
          w.writeUInt8(144);
          w.writeUInt8(145);
          w.writeInt32(a);
