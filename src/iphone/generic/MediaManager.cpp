@@ -1,6 +1,6 @@
 #include "iphone/generic/MediaManager.h"
 
-#include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "iphone/generic/ResourceManager.h"
@@ -28,11 +28,6 @@ float clampf(float v, float lo, float hi) {
 }
 
 int clampi(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
-bool endsWith(const char* s, const char* suffix) {
-  size_t n = std::strlen(s), k = std::strlen(suffix);
-  return n >= k && std::memcmp(s + n - k, suffix, k) == 0;
-}
 
 }  // namespace
 
@@ -221,7 +216,8 @@ bool MediaManager::loadMedia(int g, int m, int) {
   storePlayer(g, m, player);
   // A streamed or movie file is opened now; a WAVE sound is read into
   // memory by its first prefetch.
-  if (endsWith(name, ".m4v") || endsWith(name, ".caf")) player->realize();
+  std::string_view file(name);
+  if (file.ends_with(".m4v") || file.ends_with(".caf")) player->realize();
   midp::DECREF(player);  // the slot keeps its own reference
   return true;
 }

@@ -56,11 +56,6 @@ std::string extensionOf(const std::string& name) {
   return name.substr(dot + 1);
 }
 
-bool endsWith(const std::string& s, const char* suffix) {
-  std::string t(suffix);
-  return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
-}
-
 }  // namespace
 
 Player* Manager::createPlayer(String* name) {
@@ -72,7 +67,7 @@ Player* Manager::createPlayer(String* name) {
     // A name that is empty, absolute or climbs out of the bundle is not found.
     std::string path = platform::fs::pathInFolder(platform::fs::bundleFolder(), chars);
     if (!path.empty() && platform::fs::isFile(path)) {
-      if (endsWith(extensionOf(chars), "m4v")) {
+      if (extensionOf(chars).ends_with("m4v")) {
         player = new PlayerIPhoneVideo(path);
       } else if (std::unique_ptr<platform::audio::AudioFile> file = platform::audio::AudioFile::open(path)) {
         if (file->container() == platform::audio::Container::Wave &&
