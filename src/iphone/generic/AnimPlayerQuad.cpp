@@ -139,18 +139,23 @@ long long AnimPlayerQuad::rangeLength() const {
 // for ever.
 void AnimPlayerQuad::advance(long long dt) {
   long long t = time;
+  // On the range's end: the length of a turn when the player loops over a
+  // range that lasts, else 0 after stopping on the end.
+  auto turnLength = [this, &t]() -> long long {
+    long long length = rangeLength();
+    if (loop && length > 0) return length;
+    t = 0;
+    current = to;
+    playing = false;
+    return 0;
+  };
   if (!reverse) {
     t += dt;
     for (;;) {
       if (current < 0 || current >= keyframes() || t < durations[current]) break;
       if (current >= to - 1) {
-        long long length = rangeLength();
-        if (!loop || length <= 0) {
-          t = 0;
-          current = to;
-          playing = false;
-          break;
-        }
+        long long length = turnLength();
+        if (length == 0) break;
         t -= durations[current];
         current = from;
         t %= length;
@@ -163,13 +168,8 @@ void AnimPlayerQuad::advance(long long dt) {
     t -= dt;
     while (playing && t < 0) {
       if (current <= to) {
-        long long length = rangeLength();
-        if (!loop || length <= 0) {
-          t = 0;
-          current = to;
-          playing = false;
-          break;
-        }
+        long long length = turnLength();
+        if (length == 0) break;
         if (-t > length) t += (-t - 1) / length * length;
         current = from;
       }
