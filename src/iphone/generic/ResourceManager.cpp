@@ -44,15 +44,7 @@ ResourceManager::ResourceManager()
 
 ResourceManager::~ResourceManager() {
   std::lock_guard<std::mutex> hold(m_lock);
-  for (int i = 0; i < CACHE_SLOTS; ++i) {
-    midp::array<m3g::Object3D*>& objects = slotObjects[i];
-    for (int k = 0; k < objects.length; ++k) {
-      m3g::Object3D* o = objects[k];
-      objects[k] = nullptr;
-      midp::DECREF(o);
-    }
-    objects = midp::array<m3g::Object3D*>();
-  }
+  for (int i = 0; i < CACHE_SLOTS; ++i) unloadLocked(i);
 }
 
 void ResourceManager::buildFileSizeList() {
