@@ -58,4 +58,10 @@ inline void paintFrames(benchmark::State& state, HeadlessView& view, bool opened
   }
 }
 
+// How every frame benchmark is timed: milliseconds of real time over nine
+// runs, reported as their aggregates.
+inline void frameTiming(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
+}
+
 }  // namespace benchsupport

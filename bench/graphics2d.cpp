@@ -58,11 +58,7 @@ void BM_Frame2D(benchmark::State& state) { frame(state, false); }
 // Drawing and the headless present (read back, turn to landscape).
 void BM_Frame2DPresented(benchmark::State& state) { frame(state, true); }
 
-BENCHMARK(BM_Frame2D)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Frame2DPresented)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(9)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Frame2D)->Apply(benchsupport::frameTiming);
+BENCHMARK(BM_Frame2DPresented)->Apply(benchsupport::frameTiming);
 
 }  // namespace

@@ -131,11 +131,7 @@ void BM_World3D(benchmark::State& state) { frame(state, false); }
 // Drawing and the headless present (read back, turn to landscape).
 void BM_World3DPresented(benchmark::State& state) { frame(state, true); }
 
-BENCHMARK(BM_World3D)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_World3DPresented)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(9)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_World3D)->Apply(benchsupport::frameTiming);
+BENCHMARK(BM_World3DPresented)->Apply(benchsupport::frameTiming);
 
 }  // namespace
