@@ -9,10 +9,10 @@
 
 #include "iphone/generic/QuadEffectManager.h"
 #include "iphone/generic/ResourceManager.h"
-#include "iphone/microedition/ByteArrayInputStream.h"
 #include "iphone/microedition/m3g/Loader.h"
 #include "iphone/microedition/m3g/M3GWriter.h"
 #include "support/AppFolders.h"
+#include "support/BytesStream.h"
 
 namespace quadtest {
 
@@ -29,12 +29,7 @@ inline testsupport::Bytes bytesOf(const midp::array<signed char>& a) {
   return p ? testsupport::Bytes(p, p + a.length) : testsupport::Bytes();
 }
 
-// A stream over bytes it keeps alive itself.
-class BytesStream : public midp::ByteArrayInputStream {
- public:
-  explicit BytesStream(const midp::array<signed char>& b) : ByteArrayInputStream(b.elements(), b.length), bytes(b) {}
-  midp::array<signed char> bytes;
-};
+using testsupport::BytesStream;
 
 // An overlay image file of w x h RGBA pixels, pixel(x, y) as 0xRRGGBBAA
 // with y down from the picture's top. Overlay images store the picture's

@@ -8,8 +8,8 @@
 #include "iphone/generic/AnimationFileWriter.h"
 #include "iphone/generic/AnimationManager.h"
 #include "iphone/generic/ResourceManager.h"
-#include "iphone/microedition/ByteArrayInputStream.h"
 #include "support/AppFolders.h"
+#include "support/BytesStream.h"
 #include "support/PngBuilder.h"
 
 namespace {
@@ -17,23 +17,17 @@ namespace {
 using testsupport::RecordingGraphics;
 using Calls = std::vector<std::string>;
 
-// A stream over bytes it keeps alive itself.
-class OwnedBytesStream : public midp::ByteArrayInputStream {
- public:
-  explicit OwnedBytesStream(const midp::array<signed char>& b)
-      : ByteArrayInputStream(b.elements(), b.length), bytes(b) {}
-  midp::array<signed char> bytes;
-};
+using testsupport::BytesStream;
 
 // Gives at most one byte per block read.
-class TrickleStream : public OwnedBytesStream {
+class TrickleStream : public BytesStream {
  public:
   using midp::InputStream::read;
-  using OwnedBytesStream::OwnedBytesStream;
-  int read(signed char* buffer, int length) override { return OwnedBytesStream::read(buffer, length < 1 ? length : 1); }
+  using BytesStream::BytesStream;
+  int read(signed char* buffer, int length) override { return BytesStream::read(buffer, length < 1 ? length : 1); }
 };
 
-midp::InputStream* streamOf(const midp::array<signed char>& bytes) { return new OwnedBytesStream(bytes); }
+midp::InputStream* streamOf(const midp::array<signed char>& bytes) { return new BytesStream(bytes); }
 
 midp::array<signed char> cut(const midp::array<signed char>& bytes, int drop) {
   midp::array<signed char> out(bytes.length - drop);
