@@ -12,6 +12,7 @@
 #include "iphone/microedition/m3g/Loader.h"
 #include "iphone/microedition/m3g/M3GWriter.h"
 #include "support/AppFolders.h"
+#include "support/ByteArrays.h"
 #include "support/BytesStream.h"
 
 namespace quadtest {
@@ -24,10 +25,7 @@ inline midp::array<m3g::Object3D*> loadCounted(midp::InputStream* stream) {
   return roots;
 }
 
-inline testsupport::Bytes bytesOf(const midp::array<signed char>& a) {
-  const auto* p = reinterpret_cast<const unsigned char*>(a.elements());
-  return p ? testsupport::Bytes(p, p + a.length) : testsupport::Bytes();
-}
+using testsupport::bytesOf;
 
 using testsupport::BytesStream;
 

@@ -6,9 +6,11 @@
 #include "iphone/generic/ResourceManager.h"
 #include "iphone/microedition/DataInputStream.h"
 #include "support/AppFolders.h"
+#include "support/ByteArrays.h"
 #include "support/PngBuilder.h"
 
 using testsupport::Bytes;
+using testsupport::bytesOf;
 using testsupport::writeFile;
 
 namespace {
@@ -25,10 +27,6 @@ class Resources : public testing::Test, public testsupport::AppFolders {
     Bytes b(n);
     for (size_t i = 0; i < n; ++i) b[i] = static_cast<unsigned char>(seed + i * 7);
     return b;
-  }
-  static Bytes bytesOf(const midp::array<signed char>& a) {
-    const auto* p = reinterpret_cast<const unsigned char*>(a.elements());
-    return p ? Bytes(p, p + a.length) : Bytes();
   }
 };
 

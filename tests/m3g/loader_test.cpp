@@ -13,16 +13,13 @@
 #include "iphone/microedition/m3g/AnimationTrack.h"
 #include "iphone/microedition/m3g/Mesh.h"
 #include "iphone/microedition/m3g/World.h"
+#include "support/ByteArrays.h"
 
 using namespace m3g;
 
 namespace {
 
-midp::array<signed char> bytesOf(const std::vector<unsigned char>& v) {
-  midp::array<signed char> a(static_cast<int>(v.size()));
-  for (size_t i = 0; i < v.size(); ++i) a[static_cast<int>(i)] = static_cast<signed char>(v[i]);
-  return a;
-}
+using testsupport::arrayOf;
 
 midp::array<signed char> oneGroup() {
   return fileOf([](M3GWriter& w) { rawGroup(w, 7); });
@@ -32,7 +29,7 @@ midp::array<signed char> oneGroup() {
 
 TEST(Loader, ReadIntLEReversesTheBytes) {
   std::vector<unsigned char> v = {0x78, 0x56, 0x34, 0x12, 0xFE, 0xFF, 0xFF, 0xFF};
-  midp::array<signed char> a = bytesOf(v);
+  midp::array<signed char> a = arrayOf(v);
   midp::DataInputStream in(new midp::ByteArrayInputStream(a));
   EXPECT_EQ(readIntLE(in), 0x12345678);
   EXPECT_EQ(readIntLE(in), -2);
@@ -453,7 +450,7 @@ TEST(Loader, ExporterFile) {
   std::ifstream f(std::string(dir) + "/m3g/blender-simple.m3g", std::ios::binary);
   std::vector<unsigned char> v((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   ASSERT_EQ(v.size(), 1058u);
-  Loaded l(bytesOf(v));
+  Loaded l(arrayOf(v));
   ASSERT_EQ(l.classIDs(), std::vector<int>{ClassID::WORLD});
   auto* world = l.as<World>(0, ClassID::WORLD);
   // Mesh, light (not built) and camera: the light leaves no child.

@@ -8,6 +8,7 @@
 #include "iphone/microedition/String.h"
 #include "iphone/microedition/iphone/RecordStoreIPhone.h"
 #include "support/AppFolders.h"
+#include "support/ByteArrays.h"
 #include "support/FileSizeLimit.h"
 #include "support/TrackedString.h"
 
@@ -17,17 +18,8 @@ using testsupport::writeFile;
 
 namespace {
 
-midp::array<signed char> arrayOf(const Bytes& b) {
-  midp::array<signed char> a(static_cast<int>(b.size()));
-  for (size_t i = 0; i < b.size(); ++i) a[static_cast<int>(i)] = static_cast<signed char>(b[i]);
-  return a;
-}
-
-Bytes bytesOf(const midp::array<signed char>& a) {
-  Bytes out;
-  for (int i = 0; i < a.length; ++i) out.push_back(static_cast<unsigned char>(a[i]));
-  return out;
-}
+using testsupport::arrayOf;
+using testsupport::bytesOf;
 
 std::vector<Bytes> slotsOf(const midp::RecordStore& store) {
   std::vector<Bytes> slots;

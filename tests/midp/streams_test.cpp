@@ -12,16 +12,13 @@
 #include "iphone/microedition/DataInputStream.h"
 #include "iphone/microedition/DataOutputStream.h"
 #include "iphone/microedition/String.h"
+#include "support/ByteArrays.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-Bytes bytesOf(const midp::array<signed char>& a) {
-  Bytes out;
-  for (int i = 0; i < a.length; ++i) out.push_back(static_cast<unsigned char>(a[i]));
-  return out;
-}
+using testsupport::bytesOf;
 
 std::string className(const midp::Object& o) {
   midp::Class* c = o.getClass();

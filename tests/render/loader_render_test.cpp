@@ -12,6 +12,7 @@
 #include "../m3g/M3GFiles.h"
 #include "Scene3D.h"
 #include "iphone/microedition/m3g/AnimationTrack.h"
+#include "support/ByteArrays.h"
 
 using namespace m3g;
 using namespace render3d;
@@ -162,10 +163,8 @@ TEST(LoadedSceneRender, ExporterFileShowsItsMesh) {
   const char* dir = std::getenv("TESTDATA_DIR");
   ASSERT_NE(dir, nullptr);
   std::ifstream file(std::string(dir) + "/m3g/blender-simple.m3g", std::ios::binary);
-  std::vector<char> v((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  midp::array<signed char> bytes(static_cast<int>(v.size()));
-  for (size_t i = 0; i < v.size(); ++i) bytes[static_cast<int>(i)] = static_cast<signed char>(v[i]);
-  Loaded l(bytes);
+  std::vector<unsigned char> v((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  Loaded l(testsupport::arrayOf(v));
   auto* world = l.as<World>(0, ClassID::WORLD);
   ASSERT_NE(world, nullptr);
   Mesh* mesh = nullptr;

@@ -8,6 +8,7 @@
 #include "iphone/zel_sdk/SDKFontZel.h"
 #include "iphone/zel_sdk/SDKStringZel.h"
 #include "iphone/zel_sdk/SDKUtils.h"
+#include "support/ByteArrays.h"
 
 using texttest::installBank;
 using texttest::text;
@@ -82,8 +83,7 @@ TEST_F(FacadeTest, GetStringRepointsTheSharedString) {
   textdata::FileSet files;
   ASSERT_TRUE(textdata::writeTextBank(smallBank(), files));
   texttest::MemoryFiles::files() = files;
-  midp::array<signed char> hdr(static_cast<int>(files["hdr"].size()));
-  for (int i = 0; i < hdr.length; ++i) hdr[i] = static_cast<signed char>(files["hdr"][static_cast<size_t>(i)]);
+  midp::array<signed char> hdr = testsupport::arrayOf(files["hdr"]);
   ASSERT_EQ(SDKUtils::loadTextHeader(hdr), 2);
   EXPECT_EQ(SDKUtils::loadStringsChunk(1), 10);
   EXPECT_EQ(SDKUtils::loadStringsChunk(77), 10);
@@ -178,8 +178,7 @@ TEST_F(FacadeTest, FontWrapperOwnsTheFontNotTheImage) {
   midp::Image* image = midp::Image::createRGBImage(pixels, 2, 2, true);
   image->_incRef();
   textdata::Bytes d = texttest::descriptorBytes(texttest::simpleFont({{'a', 10}}));
-  midp::array<signed char> bytes(static_cast<int>(d.size()));
-  for (int i = 0; i < bytes.length; ++i) bytes[i] = static_cast<signed char>(d[static_cast<size_t>(i)]);
+  midp::array<signed char> bytes = testsupport::arrayOf(d);
   void* font = SDKUtils::loadFont(image, bytes);
   EXPECT_EQ(static_cast<SDKFont*>(font)->image, image);
   SDKFontZel* wrapper = new SDKFontZel(font);

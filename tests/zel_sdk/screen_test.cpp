@@ -12,17 +12,14 @@
 #include "iphone/microedition/Image.h"
 #include "iphone/zel_sdk/SDKFontZel.h"
 #include "iphone/zel_sdk/SDKUtils.h"
+#include "support/ByteArrays.h"
 #include "support/GLTestDisplay.h"
 
 namespace {
 
 const int WIDTH = 480, HEIGHT = 320;
 
-midp::array<signed char> toArray(const textdata::Bytes& b) {
-  midp::array<signed char> a(static_cast<int>(b.size()));
-  for (int i = 0; i < a.length; ++i) a[i] = static_cast<signed char>(b[static_cast<size_t>(i)]);
-  return a;
-}
+using testsupport::arrayOf;
 
 // A 16-pixel font made from DejaVu Sans, white, current while the test runs.
 class ScreenTest : public texttest::TextTest {
@@ -37,14 +34,14 @@ class ScreenTest : public texttest::TextTest {
     textdata::Bytes png, descriptor;
     ASSERT_TRUE(generated.png(0xFFFFFF, png));
     ASSERT_TRUE(generated.descriptor(descriptor));
-    midp::array<signed char> pngBytes = toArray(png);
+    midp::array<signed char> pngBytes = arrayOf(png);
     auto* in = new midp::ByteArrayInputStream(pngBytes);
     in->_incRef();
     image = midp::Image::createImage(in);
     midp::DECREF(in);
     image->_incRef();
     ASSERT_EQ(image->getWidth(), generated.width);
-    midp::array<signed char> descriptorBytes = toArray(descriptor);
+    midp::array<signed char> descriptorBytes = arrayOf(descriptor);
     font = new SDKFontZel(SDKUtils::loadFont(image, descriptorBytes));
     font->_incRef();
     SDKUtils::setFont(font->font);
