@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
 
 #include "platform/image/Png.h"
 #include "support/GLTestContext.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -124,11 +123,11 @@ TEST(GLContext, FrameToPngRoundTrip) {
   glDisable(GL_SCISSOR_TEST);
   platform::gl::Frame f = presentFrame();
 
-  std::string path = testing::TempDir() + "frame-" + std::to_string(getpid()) + ".png";
+  testsupport::TempFolder tmp;
+  std::string path = tmp / "frame.png";
   ASSERT_TRUE(platform::image::writePngFile(path, f.rgba.data(), f.width, f.height));
   platform::image::DecodedImage back;
   ASSERT_TRUE(platform::image::readPngFile(path, back));
-  std::remove(path.c_str());
   ASSERT_EQ(back.width, 480);
   ASSERT_EQ(back.height, 320);
   EXPECT_EQ(0, std::memcmp(back.pixels, f.rgba.data(), f.rgba.size()));
