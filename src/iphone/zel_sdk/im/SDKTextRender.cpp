@@ -51,7 +51,8 @@ void SDKTextUtils::drawSubString(const SDKString* s, int start, int count, int x
   if (!s || !font || !font->hasGlyphData()) return;
   placeRun(s, start, count);
 
-  int w = getSubStringSize(s, start, count);
+  // The run is measured only when the anchor needs its width.
+  int w = (anchor & (RIGHT | HCENTER)) ? getSubStringSize(s, start, count) : 0;
   int hx = (anchor & RIGHT) ? -w : (anchor & HCENTER) ? -(w >> 1) : 0;
   int dy = (anchor & BASELINE) ? -font->baseline : (anchor & BOTTOM) ? -font->getLineSize() : 0;
   int pen[2] = {x, y};
