@@ -37,6 +37,20 @@ struct Reader {
   midp::DataInputStream* in;
 };
 
+// The primitive's type when its words lie inside the table, else -1.
+int typeAt(const AnimationManagerData* d, int word) {
+  if (!d || word < 0 || word >= d->primitiveWords.length) return -1;
+  int type = static_cast<unsigned short>(d->primitiveWords[word]);
+  return word + AnimationManager::wordCount(type) <= d->primitiveWords.length ? type : -1;
+}
+
+bool hasPlace(int type) {
+  return type >= AnimationManager::SUBIMAGE && type <= AnimationManager::TRIANGLE && type != AnimationManager::EMPTY &&
+         type != AnimationManager::PALETTE_COLOR;
+}
+
+int abs32(int v) { return v < 0 ? -v : v; }
+
 }  // namespace
 
 int AnimationManager::wordCount(int type) {
@@ -242,9 +256,8 @@ void AnimationManager::drawAnimFrame(midp::Graphics* g, int anim, int frame, int
   int clipW = g->getClipWidth(), clipH = g->getClipHeight();
   int w = d->firstPrimitives[f];
   for (int p = 0; p < d->primitiveCounts[f]; ++p) {
-    if (w < 0 || w >= d->primitiveWords.length) break;
-    int type = static_cast<unsigned short>(d->primitiveWords[w]);
-    if (w + wordCount(type) > d->primitiveWords.length) break;
+    int type = typeAt(d, w);
+    if (type < 0) break;
     if (type == SUBIMAGE || type == SUBIMAGE_MIRRORED) {
       const AnimSubimage* s = subimageAt(d, w);
       if (s) {
@@ -301,24 +314,6 @@ void AnimationManager::setColor(midp::Graphics* g, int n) {
   const signed char* c = d->palette.elements() + 3 * n;
   g->setColor(c[0] & 0xff, c[1] & 0xff, c[2] & 0xff);
 }
-
-namespace {
-
-// The primitive's type when its words lie inside the table, else -1.
-int typeAt(const AnimationManagerData* d, int word) {
-  if (!d || word < 0 || word >= d->primitiveWords.length) return -1;
-  int type = static_cast<unsigned short>(d->primitiveWords[word]);
-  return word + AnimationManager::wordCount(type) <= d->primitiveWords.length ? type : -1;
-}
-
-bool hasPlace(int type) {
-  return type >= AnimationManager::SUBIMAGE && type <= AnimationManager::TRIANGLE && type != AnimationManager::EMPTY &&
-         type != AnimationManager::PALETTE_COLOR;
-}
-
-int abs32(int v) { return v < 0 ? -v : v; }
-
-}  // namespace
 
 int AnimationManager::primitiveStart(int word, bool vertical) {
   AnimationManagerData* d = getData();
