@@ -13,6 +13,7 @@
 #include "iphone/microedition/m3g/CompositingMode.h"
 #include "iphone/microedition/m3g/Fog.h"
 #include "iphone/microedition/m3g/Image2D.h"
+#include "iphone/microedition/m3g/LittleEndian.h"
 #include "iphone/microedition/m3g/Material.h"
 #include "iphone/microedition/m3g/Mesh.h"
 #include "iphone/microedition/m3g/PolygonMode.h"
@@ -38,10 +39,6 @@ constexpr int COMPRESSION_ZLIB = 1;
 // Level-0 bytes that mutable images may claim in one load: their pixels are
 // not in the file, so its size cannot bound them.
 constexpr long long MUTABLE_IMAGE_BYTES = 16LL << 20;
-
-uint32_t le32(const unsigned char* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
 
 template <int... ids>
 bool classIs(int id) {
@@ -213,7 +210,7 @@ struct Loader::Reader {
   bool boolean() { return u8() != 0; }
   int u16() {
     if (!take(2)) return 0;
-    int v = p[0] | (p[1] << 8);
+    int v = static_cast<int>(le16(p));
     p += 2;
     left -= 2;
     return v;
@@ -833,7 +830,7 @@ Object3D* Loader::loadVertexArray(Reader& in) {
     case VertexArray::SHORT:
     case VertexArray::HALF: {
       std::vector<short> v(static_cast<size_t>(n));
-      for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = static_cast<short>(p[2 * i] | (p[2 * i + 1] << 8));
+      for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = static_cast<short>(le16(p + 2 * i));
       o->set(0, vertices, v.data());
       break;
     }

@@ -11,6 +11,7 @@
 #include "iphone/microedition/m3g/CompositingMode.h"
 #include "iphone/microedition/m3g/Fixed.h"
 #include "iphone/microedition/m3g/Image2D.h"
+#include "iphone/microedition/m3g/LittleEndian.h"
 #include "iphone/microedition/m3g/Loader.h"
 #include "iphone/microedition/m3g/Mesh.h"
 #include "iphone/microedition/m3g/PolygonMode.h"
@@ -21,13 +22,6 @@
 namespace m3g {
 
 namespace {
-
-void putLE32(unsigned char* p, uint32_t v) {
-  p[0] = static_cast<unsigned char>(v);
-  p[1] = static_cast<unsigned char>(v >> 8);
-  p[2] = static_cast<unsigned char>(v >> 16);
-  p[3] = static_cast<unsigned char>(v >> 24);
-}
 
 void appendLE32(std::vector<unsigned char>& out, uint32_t v) {
   unsigned char b[4];

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "iphone/microedition/m3g/LittleEndian.h"
+
 namespace m3g {
 
 namespace {
@@ -14,11 +16,6 @@ void readBlock(const unsigned char* data, int size, long long offset, int n, uns
   if (!data || offset < 0 || offset >= size) return;
   long long available = size - offset;
   std::memcpy(out, data + offset, static_cast<size_t>(available < n ? available : n));
-}
-
-uint32_t le32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
 }
 
 int expand5(int v) { return (v << 3) | (v >> 2); }
@@ -88,7 +85,7 @@ void decodeATC(const unsigned char* blocks, int size, int width, int height, boo
       readBlock(blocks, size, (static_cast<long long>(by) * blocksX + bx) * blockBytes, blockBytes, block);
       const unsigned char* colour = explicitAlpha ? block + 8 : block;
       int palette[4][3];
-      atcPalette(colour[0] | (colour[1] << 8), colour[2] | (colour[3] << 8), palette);
+      atcPalette(le16(colour), le16(colour + 2), palette);
       uint32_t indices = le32(colour + 4);
       uint64_t alphas = 0;
       if (explicitAlpha) alphas = le32(block) | (static_cast<uint64_t>(le32(block + 4)) << 32);
