@@ -1,10 +1,5 @@
 // The program itself, run headless with a script, as CI and a person at a
 // machine without a display would run it.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,59 +12,18 @@
 #include <vector>
 
 #include "platform/image/Png.h"
+#include "support/RunProgram.h"
 #include "support/TempFolder.h"
-
-extern char** environ;
 
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Result = testsupport::ProgramResult;
 
-std::string readAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-// Runs the program (or another) with `args`, and `env` added to this
+// Runs the program (or another) in `dir` with `args`, and `env` added to this
 // process's environment.
 Result runProgram(const testsupport::TempFolder& dir, const std::vector<std::string>& args,
                   const std::vector<std::string>& env = {}, const char* program = PROGRAM_PATH) {
-  std::vector<std::string> argStore = {program};
-  argStore.insert(argStore.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : argStore) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> envStore = env;
-  for (char** e = environ; *e; ++e) envStore.push_back(*e);
-  std::vector<char*> envp;
-  for (std::string& e : envStore) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  const std::string out = dir / "stdout.txt", err = dir / "stderr.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
-  Result r;
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  r.out = readAll(out);
-  r.err = readAll(err);
-  return r;
+  return testsupport::runProgram(program, args, dir.path(), env);
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -274,7 +228,9 @@ TEST(ProgramTest, DemoDataIsTheSameEveryRun) {
   for (const auto& entry : std::filesystem::directory_iterator(DEMO_BUNDLE_PATH)) {
     const std::string name = entry.path().filename().string();
     SCOPED_TRACE(name);
-    EXPECT_EQ(readAll(entry.path().string()), readAll(dir / ("again/" + name)));
+    const auto built = testsupport::readFile(entry.path().string());
+    ASSERT_TRUE(built.has_value());
+    EXPECT_EQ(built, testsupport::readFile(dir / ("again/" + name)));
     ++files;
   }
   EXPECT_EQ(files, static_cast<int>(std::distance(std::filesystem::directory_iterator(dir / "again"),

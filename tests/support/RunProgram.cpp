@@ -23,12 +23,18 @@ std::string readAll(const std::string& path) {
 
 }  // namespace
 
-ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& folder) {
+ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                         const std::vector<std::string>& env) {
   std::vector<std::string> store = {program};
   store.insert(store.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : store) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> envStore = env;
+  for (char** e = environ; *e; ++e) envStore.push_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : envStore) envp.push_back(e.data());
+  envp.push_back(nullptr);
 
   const std::string out = folder + "/stdout.txt", err = folder + "/stderr.txt";
   posix_spawn_file_actions_t actions;
@@ -39,7 +45,7 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   ProgramResult r;
   pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

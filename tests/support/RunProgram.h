@@ -14,7 +14,9 @@ struct ProgramResult {
 };
 
 // Runs `program` with `args` in `folder`, standard input from /dev/null,
-// standard output and error into files there.
-ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& folder);
+// standard output and error into files there; `env` ("NAME=value") is added
+// in front of this process's environment.
+ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                         const std::vector<std::string>& env = {});
 
 }  // namespace testsupport
