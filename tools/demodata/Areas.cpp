@@ -1,0 +1,14 @@
+// The bundle's data areas in writing order. Each area adds one line here and
+// one source file beside it.
+#include "Areas.h"
+
+namespace demodata {
+
+const std::vector<Area>& areas() {
+  static const std::vector<Area> list = {
+      {"demo", writeDemo},
+  };
+  return list;
+}
+
+}  // namespace demodata
