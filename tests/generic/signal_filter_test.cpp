@@ -92,14 +92,21 @@ TEST(SignalFilter, StepResponse) {
 }
 
 TEST(SignalFilter, UpdateRunsOneTickPerPeriod) {
+  // 26 taps of 3x^2 - 2x^3 at x = i / 13, i = 0 .. 12, mirrored: the raw
+  // weights 0, 37/2197, 140/2197, ... add up to 12, so tap 1 weighs
+  // 37/26364 and tap 2 140/26364.
   Filter f(800);
   f->setTargetValue(1.0f);
-  f->update(100);
+  f->update(100);  // three ticks: the step covers taps 0 and 1, then 0 to 2
   EXPECT_EQ(f->elapsed, 10);
-  float a = 10.0f / 30.0f;
-  EXPECT_FLOAT_EQ(f->getFilteredValue(), a * f->current + (1 - a) * f->previous);
-  EXPECT_GT(f->current, 0.0f);
-  EXPECT_LT(f->current, 0.1f);
+  EXPECT_NEAR(f->previous, 37.0f / 26364, 1e-7f);
+  EXPECT_NEAR(f->current, 177.0f / 26364, 1e-7f);
+  // a third of the way from the previous output to the current one
+  EXPECT_NEAR(f->getFilteredValue(), 251.0f / 79092, 1e-7f);
+  EXPECT_NEAR(f->kernel[1], 37.0f / 26364, 1e-8f);
+  EXPECT_NEAR(f->kernel[2], 140.0f / 26364, 1e-8f);
+  EXPECT_EQ(f->kernel[12], f->kernel[13]);
+  EXPECT_NEAR(f->kernel[12], (3 * 144.0f / 169 - 2 * 1728.0f / 2197) / 12, 1e-7f);
 }
 
 TEST(SignalFilter, SteadyState) {
