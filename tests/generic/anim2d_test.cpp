@@ -163,6 +163,32 @@ TEST_F(Anim2D, PaletteIsReadWhateverTheStreamHandsOutPerRead) {
   EXPECT_EQ(g.calls, (Calls{"setColor 255 128 254", "setColor 16 32 48"}));
 }
 
+// A damaged "color.bin" may end inside a colour: only whole colours are used.
+TEST_F(Anim2D, PaletteColourNeedsAllThreeOfItsBytes) {
+  struct Case {
+    int length;
+    Calls calls;  // setColor 0, then setColor 1
+  };
+  const Case cases[] = {
+      {1, {}},
+      {2, {}},
+      {3, {"setColor 1 2 3"}},
+      {5, {"setColor 1 2 3"}},
+      {6, {"setColor 1 2 3", "setColor 4 5 6"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    midp::array<signed char> bytes(c.length);
+    for (int i = 0; i < c.length; ++i) bytes[i] = static_cast<signed char>(i + 1);
+    ASSERT_TRUE(AnimationManager::readColorsFile(data, streamOf(bytes)));
+    ASSERT_EQ(data.palette.length, c.length);
+    RecordingGraphics g;
+    AnimationManager::setColor(&g, 0);
+    AnimationManager::setColor(&g, 1);
+    EXPECT_EQ(g.calls, c.calls);
+  }
+}
+
 TEST_F(Anim2D, FrameOfEveryTypeDrawsItsCallsAndRestoresTheClip) {
   ColorFileWriter colors;
   colors.addColor(0x000000);

@@ -310,7 +310,7 @@ int AnimationManager::drawPrimitive(midp::Graphics* g, int x, int y, int word, i
 
 void AnimationManager::setColor(midp::Graphics* g, int n) {
   AnimationManagerData* d = getData();
-  if (!g || !d || n < 0 || n > (d->palette.length - 3) / 3) return;
+  if (!g || !d || n < 0 || n >= d->palette.length / 3) return;
   const signed char* c = d->palette.elements() + 3 * n;
   g->setColor(c[0] & 0xff, c[1] & 0xff, c[2] & 0xff);
 }
