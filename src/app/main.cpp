@@ -1,8 +1,7 @@
-// The program: the runtime's program entry, with the demo MIDlet until the
-// game supplies its own.
-#include "app/DemoMIDlet.h"
+// The program: the runtime's program entry with the game's MIDlet.
+#include "iphone/common/engine/TarvoApp.h"
 #include "iphone/microedition/iphone/RuntimeAppDelegate.h"
 
-midp::MIDlet* implementation_getMIDlet() { return new DemoMIDlet(); }
+midp::MIDlet* implementation_getMIDlet() { return new TarvoApp(); }
 
 int main(int argc, char* argv[]) { return midp::_main(argc, argv); }

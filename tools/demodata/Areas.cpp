@@ -6,7 +6,7 @@ namespace demodata {
 
 const std::vector<Area>& areas() {
   static const std::vector<Area> list = {
-      {"demo", writeDemo},
+      {"engine", writeEngine},
   };
   return list;
 }

@@ -5,6 +5,9 @@
 
 namespace demodata {
 
-bool writeDemo(const Bundle& bundle);  // Demo.cpp
+bool writeEngine(const Bundle& bundle);  // Engine.cpp
+
+// The version text Engine.cpp writes.
+extern const char* const kVersionText;
 
 }  // namespace demodata

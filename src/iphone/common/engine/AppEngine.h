@@ -1,0 +1,301 @@
+// The game's one canvas and the owner of everything the scenes share: the
+// engine services (resources, 2D and 3D animations, the overlay quads, the
+// tint overlay, sound and music), the data tables, the saved records and the
+// current scene. The frame thread (AppEngineThread) drives it; the platform's
+// main thread starts, pauses and ends it and delivers the pointer events.
+//
+// Every other class reaches it through AppEngine::getCanvas().
+//
+// The engine spans a few source files, one per concern:
+//   AppEngine.cpp            construction, start-up, end, destruction, scenes
+//   AppEngineFrame.cpp       the frame: update, paint, pause and resume
+//   AppEngineInput.cpp       pointer queue, keys and swipes
+//   AppEngineFades.cpp       fades and dimming
+//   AppEngineUtils.cpp       random numbers and array helpers
+// and the data areas add their own (the tables' loaders and getters).
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+
+#include "iphone/generic/AnimationManager.h"
+#include "iphone/generic/AnimationManager3D.h"
+#include "iphone/generic/JukeboxBGM.h"
+#include "iphone/generic/MediaManager.h"
+#include "iphone/generic/PostEffects.h"
+#include "iphone/generic/QuadEffectManager.h"
+#include "iphone/generic/ResourceManager.h"
+#include "iphone/microedition/Canvas.h"
+#include "iphone/microedition/JRandom.h"
+#include "iphone/microedition/VectorSE.h"
+#include "iphone/microedition/array.h"
+#include "iphone/microedition/m3g/Graphics3D.h"
+#include "iphone/microedition/media/Player.h"
+#include "iphone/zel_sdk/SDKStringZel.h"
+
+class AppEngineThread;
+class Scene;
+class SceneMenu;
+class TarvoApp;
+
+class AppEngine : public midp::Canvas, public midp::PlayerListener {
+ public:
+  // Scene ids.
+  static constexpr int SCENE_MENU = 0;
+  static constexpr int SCENE_GAME = 1;
+
+  // Resources read at start-up.
+  static constexpr int VERSION_RESOURCE = 0;  // "version.bin"
+  // Overlay groups loaded with the version text.
+  static constexpr int STARTUP_QUAD_GROUP_A = 14;
+  static constexpr int STARTUP_QUAD_GROUP_B = 15;
+
+  // Input queues.
+  static constexpr int POINTER_BUFFER_SIZE = 50;
+  static constexpr int KEY_QUEUE_SIZE = 8;
+  // Pointer event types.
+  static constexpr int POINTER_PRESSED = 0;
+  static constexpr int POINTER_DRAGGED = 1;
+  static constexpr int POINTER_RELEASED = 2;
+  // Key bits of the soft keys (a release of one clears keyCommands).
+  static constexpr int KEY_SOFT_1 = 0x80000;
+  static constexpr int KEY_SOFT_2 = 0x100000;
+  static constexpr int KEY_SOFT_3 = 0x200000;
+
+  // Fades.
+  static constexpr int FADE_CLEAR = 0xFFFFFF;
+  static constexpr int FADE_DIM_START = 0xAAAAAA;
+  static constexpr int BACKGROUND_DIM = 0x888888;
+  static constexpr int MAX_FRAME_DT = 135;
+
+  // Makes a scene for an id, or null for none; tests install one to record
+  // what the engine does. Without one the engine makes its own two scenes.
+  using SceneFactory = std::function<Scene*(AppEngine* engine, int id)>;
+
+  // ---- The MIDlet's engine (construction, start-up, end) ----
+
+  // Makes the engine for the MIDlet and stores it in AppEngine_instance.
+  // Called once, by the MIDlet's constructor.
+  static void createAppEngine(TarvoApp* midlet);
+  // The engine, or null before createAppEngine.
+  static AppEngine* getCanvas();
+
+  explicit AppEngine(TarvoApp* midlet);
+  ~AppEngine() override;
+  AppEngine(const AppEngine&) = delete;
+  AppEngine& operator=(const AppEngine&) = delete;
+  MIDP_OBJECT_CLASS
+
+  // The start-up loading sequence; run once by the first startApp, before
+  // the frame thread exists (main thread).
+  void start();
+  // Reads the version text and loads the first overlay groups, once.
+  void doStartupLoading();
+  // Stops the game for good: no further frame, the scene ended, the records
+  // saved, the media freed (main thread).
+  void end();
+  // Stops the frame thread, waits for it and drops the references between
+  // the thread and the engine, so that the engine is destroyed on the
+  // calling (main) thread. Called by the MIDlet before it lets the engine go.
+  void shutdown();
+
+  // ---- The frame (AppEngineFrame.cpp) ----
+
+  // Sets running; makes the frame thread once (and starts it unless frames
+  // are run by hand).
+  void startThread();
+  // One frame of the loop as the frame thread runs it after its timing:
+  // nothing unless running and not paused; then the key buffer, update(dt),
+  // the released keys cleared, and the paint unless running was cleared.
+  void runFrame(int dt);
+  void update(int dt);
+  void paint(midp::Graphics* g) override;
+  void pauseGame();
+  void resumeGame();
+  void showNotify() override;
+  void hideNotify() override;
+  bool isPaused() const { return paused.load(); }
+  // Stops every sound and clears running (the frame loop goes on idle).
+  void endGame();
+  // Hooks the scenes call around their work; they do nothing.
+  void timerBegin() {}
+  void timerEnd(const char*) {}
+  void timerEnd(const midp::String&) {}
+  void requestGC(bool) {}
+
+  // While set (before the first startApp), startThread makes the frame
+  // thread but does not start it: a test runs the passes (and frames) itself.
+  static void setManualFrames(bool manual);
+  static bool manualFrames();
+
+  // ---- Scenes ----
+
+  // Asks for a switch at the start of the next update; a later request
+  // replaces an earlier one.
+  void changeScene(int id, int param);
+  void changeScene(int id) { changeScene(id, -1); }
+  // The switch itself (update only): the old scene ended and released, the
+  // fade reset, the new scene made, referenced and started, keys cleared.
+  void performChangeScene(int id, int param);
+  // The current scene when it is the menu, else null.
+  SceneMenu* getSceneMenu() const;
+  void setSceneFactory(SceneFactory factory) { sceneFactory = std::move(factory); }
+
+  // ---- Input (AppEngineInput.cpp) ----
+
+  void pointerPressed(int x, int y, int pointer, int taps) override;
+  void pointerDragged(int x, int y, int pointer) override;
+  void pointerReleased(int x, int y, int pointer) override;
+  // Queues one event (main thread); the 51st event of a buffer is dropped.
+  void addPointerEvent(int type, int x, int y, int pointer, int taps);
+  // Replays the queued events to the current scene (frame thread).
+  void processPointerEvents();
+  // Drops every queued event; a replay in progress ends after the current one.
+  void clearPointerEvents();
+  void keyPressed(int code) override;
+  void keyReleased(int code) override;
+  // Folds the queued releases into keysHeld and keyCommands; returns the
+  // bits released.
+  int updateKeyBuffer();
+  // The bit of a key code, 0 for none.
+  int keyBit(int code) const;
+  void swipePress(int x, int y, int pointer);
+  // 1 left, 2 right, 3 up, 4 down, 0 none.
+  int swipeDrag(int x, int y, int pointer, int maxSlope, int minDx, int minDy);
+  void swipeRelease(int x, int y, int pointer);
+  void swipeReset() { swipePointer = -1; }
+  bool isCheckingSwipe() const { return swipePointer != -1; }
+
+  // ---- Fades (AppEngineFades.cpp) ----
+
+  void startFadeOut();
+  void startFadeOutDim();
+  void startFadeIn();
+  void stopFade();
+  void setFadeStep(int step) { fadeStep = step; }
+  bool isFading() const { return fading && !fadeReached; }
+  bool isFadedOut() const { return (!fading || fadeReached) && fadeDirection == -1; }
+  bool isFadedIn() const { return (!fading || fadeReached) && fadeDirection == 1; }
+  bool fadeColourReached() const { return fadeReached; }
+  // The fade's advance by one update, and its overlay and end test in paint.
+  void advanceFade(int dt);
+  void paintFade(midp::Graphics* g);
+  // Draws the overlay once, now (the rectangle is not used).
+  void renderFade(midp::Graphics* g, int blending, int colour, int x, int y, int w, int h);
+  void renderBackgroundDim(midp::Graphics* g, bool unused);
+
+  // ---- Utilities (AppEngineUtils.cpp) ----
+
+  // min to max inclusive; min when max < min.
+  int rand(int min, int max);
+  // 0 to 99.
+  int randPercent();
+  // The first index from `start` whose element equals value, else -1.
+  static int indexOf(int value, const midp::array<int>& a, int start);
+  static int indexOf(int value, const midp::array<short>& a, int start);
+  static int indexOf(int value, const midp::array<signed char>& a, int start);
+  static int indexOf(int value, const midp::array<short>& a);
+  static int indexOf(int value, const midp::array<signed char>& a);
+  // Every element set to value, from the last down.
+  static void fillArray(midp::array<int>& a, int value);
+  static void fillArray(midp::array<short>& a, int value);
+  static void fillArray(midp::array<signed char>& a, int value);
+  static void fillArray(midp::array<bool>& a, bool value);
+  // A new array with a copy of the elements.
+  static midp::array<int> copyArray(const midp::array<int>& src);
+
+  // ---- Audio and video (the audio hooks add theirs here) ----
+
+  void playerUpdate(const midp::Player*, const char*, midp::Object*) override {}
+
+  // ---- Game data (the data areas add their loaders and getters here) ----
+
+  // ---- Members: the engine ----
+
+  TarvoApp* midlet;  // not referenced
+  AppEngineThread* thread;  // referenced
+  // The hand-over between the main thread and the frame thread.
+  std::atomic<bool> running;
+  std::atomic<bool> updating;
+  std::atomic<bool> painting;
+  std::atomic<bool> paused;
+  // Set by end: later pauses, resumes and shows reach neither the scene nor
+  // the media.
+  std::atomic<bool> ended;
+  m3g::Graphics3D* graphics3D;
+  midp::VectorSE<midp::Object> retainedObjects;
+
+  // The embedded services, in construction order.
+  ResourceManager resourceManager;
+  AnimationManagerData animationData;
+  AnimationManager3D animationManager3D;
+  MediaManager* mediaManager;  // owned; made by start
+  JukeboxBGM* jukebox;         // owned; made by start
+  QuadEffectManager quadEffectManager;
+  midp::JRandom random;
+
+  SDKStringZel versionText;
+  bool startupLoadingDone;
+  PostEffects postEffects;
+
+  // Scenes (frame thread).
+  Scene* currentScene;  // referenced
+  int currentSceneId;
+  int pendingSceneId;
+  int pendingSceneParam;
+  SceneFactory sceneFactory;
+
+  // Pointer queue: filled on the main thread, replayed on the frame thread.
+  // inputLock covers each append, the flip, the clearing and the key queue.
+  std::mutex inputLock;
+  int pointerWriteBuffer;
+  std::atomic<int> pointerCounts[2];
+  int pointerTypes[2][POINTER_BUFFER_SIZE];
+  int pointerXs[2][POINTER_BUFFER_SIZE];
+  int pointerYs[2][POINTER_BUFFER_SIZE];
+  int pointerIds[2][POINTER_BUFFER_SIZE];
+  int pointerTaps[2][POINTER_BUFFER_SIZE];
+  // Keys: release entries (-bit), folded each frame.
+  int keyQueue[KEY_QUEUE_SIZE];
+  int keyQueueCount;
+  int keysHeld;
+  int keyCommands;
+  // Swipes (frame thread).
+  int swipePointer;
+  int swipeStartX;
+  int swipeStartY;
+
+  // Fades (frame thread).
+  bool fading;
+  int fadeLevel;
+  int fadeDirection;
+  int fadeStep;
+  bool fadeReached;
+
+  float soundVolume;
+  float musicVolume;
+
+  // Movie state (the audio hooks use them): the movie player held, and the
+  // post-movie notice, during which pointer events reach no scene.
+  midp::Player* moviePlayer;  // referenced
+  std::atomic<bool> noticeUp;
+
+  // ---- Members: game data (the data areas add theirs here) ----
+
+ private:
+  void resetFade();
+  Scene* makeScene(int id);
+};
+
+MIDP_METACLASS(AppEngineClass)
+
+// The single engine, null until createAppEngine (and after its destruction).
+extern AppEngine* AppEngine_instance;
+
+// The game's two scenes, made in their own folders (menu/, race/), which the
+// engine does not include.
+Scene* newSceneMenu(AppEngine* engine);
+Scene* newSceneGame(AppEngine* engine, AnimationManager3D& clips);
+// The scene as the menu scene (it must be one).
+SceneMenu* toSceneMenu(Scene* scene);
