@@ -1,5 +1,6 @@
 #include "iphone/generic/AnimPlayerQuad.h"
 
+#include <climits>
 #include <utility>
 
 #include "iphone/generic/QuadEffectManager.h"
@@ -185,6 +186,7 @@ void AnimPlayerQuad::refreshMeshes() {
   if (n == 0 || current < 0 || current >= n) return;
   int fraction = -1;
   if (time != 0 && current + 1 < n && durations[current] != 0) fraction = MathExt::Fdiv(time, durations[current]);
+  if (fraction > 65536) fraction = 65536;
   for (int i = attributes.length - 1; i >= 0; --i) {
     QuadAttrib& track = attributes[i];
     int* field = track.mesh ? track.mesh->attribute(track.attribute) : nullptr;
@@ -192,8 +194,13 @@ void AnimPlayerQuad::refreshMeshes() {
     int a = track.values[current];
     int value = a;
     if (fraction >= 0) {
-      int b = track.values[current + 1];
-      if (a != b) value = a + MathExt::Fmul(b - a, fraction);
+      // In 64 bits: the step between two keyframes may pass an int; the
+      // value lies between them.
+      long long b = track.values[current + 1];
+      if (a != b) {
+        long long v = a + (((b - a) * fraction) >> 16);
+        value = static_cast<int>(v < INT_MIN ? INT_MIN : (v > INT_MAX ? INT_MAX : v));
+      }
     }
     *field = value;
     track.mesh->dirty = true;

@@ -1,5 +1,8 @@
 #include "iphone/generic/QuadEffectManager.h"
 
+#include <climits>
+#include <vector>
+
 #include "iphone/generic/ResourceManager.h"
 #include "iphone/microedition/DataInputStream.h"
 #include "iphone/microedition/Thread.h"
@@ -42,6 +45,13 @@ class Locked {
 };
 
 bool inRange(int v, int count) { return v >= 0 && v < count; }
+
+// A 16.16 value worked out in 64 bits, held to what an int can store.
+int fixedSaturated(long long v) {
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}
 
 // [first, first + count) lies inside 0..size (an empty range anywhere).
 bool rangeInside(int first, int count, int size) {
@@ -136,21 +146,22 @@ bool QuadEffectManager::Held::read(midp::DataInputStream& in, QuadEffectManager*
     m.textureRecord = &textures[m.texture];
     if (w < 0) w = sw + w + 1;
     if (h < 0) h = sh + h + 1;
-    m.x = x << 16;
-    m.y = y << 16;
-    m.width = w << 16;
-    m.height = h << 16;
-    m.rotation = rotation << 16;
+    long long px = static_cast<long long>(x) << 16, py = static_cast<long long>(y) << 16;
     if (anchor & 2)
-      m.x += (sw << 16) / 2;
+      px += (static_cast<long long>(sw) << 16) / 2;
     else if (anchor & 4)
-      m.x += sw << 16;
+      px += static_cast<long long>(sw) << 16;
     if (anchor & 16)
-      m.y += (sh << 16) / 2;
+      py += (static_cast<long long>(sh) << 16) / 2;
     else if (anchor & 32)
-      m.y += sh << 16;
-    if (w & 1) m.x -= 32768;
-    if (h & 1) m.y -= 32768;
+      py += static_cast<long long>(sh) << 16;
+    if (w & 1) px -= 32768;
+    if (h & 1) py -= 32768;
+    m.x = fixedSaturated(px);
+    m.y = fixedSaturated(py);
+    m.width = fixedSaturated(static_cast<long long>(w) << 16);
+    m.height = fixedSaturated(static_cast<long long>(h) << 16);
+    m.rotation = fixedSaturated(static_cast<long long>(rotation) << 16);
   }
 
   count = in.readShort();
@@ -184,25 +195,39 @@ bool QuadEffectManager::Held::read(midp::DataInputStream& in, QuadEffectManager*
 // Every parent chain ends at the world, each group lies in its parent's
 // child range, and each group's child and quad ranges name only groups and
 // quads that belong to it: loading and freeing walk one tree, and freeing a
-// group reaches everything loaded under it.
+// group reaches everything loaded under it. Every index is range-checked
+// before any chain is followed, and the chains are walked once each.
 bool QuadEffectManager::Held::consistent() const {
   for (int i = 0; i < groups.length; ++i) {
     const QuadGroup& g = groups[i];
-    if (g.parent != -1) {
-      if (!inRange(g.parent, groups.length)) return false;
-      const QuadGroup& p = groups[g.parent];
-      if (i < p.firstChild || i - p.firstChild >= p.childCount) return false;
-    }
-    int depth = 0;
-    for (int p = g.parent; p != -1; p = groups[p].parent)
-      if (++depth > groups.length) return false;
+    if (g.parent != -1 && !inRange(g.parent, groups.length)) return false;
     if (!rangeInside(g.firstChild, g.childCount, groups.length) ||
         !rangeInside(g.firstMesh, g.meshCount, meshes.length))
       return false;
+  }
+  for (int i = 0; i < groups.length; ++i) {
+    const QuadGroup& g = groups[i];
+    if (g.parent != -1) {
+      const QuadGroup& p = groups[g.parent];
+      if (i < p.firstChild || i - p.firstChild >= p.childCount) return false;
+    }
+    // A child names one parent, so the loops below stop at the first child
+    // of another and their successful steps add up to the group count.
     for (int c = 0; c < g.childCount; ++c)
       if (groups[g.firstChild + c].parent != i) return false;
     for (int m = 0; m < g.meshCount; ++m)
       if (meshes[g.firstMesh + m].group != i) return false;
+  }
+  // 0 not walked yet, 1 on the chain being walked, 2 known to reach the world.
+  std::vector<unsigned char> state(static_cast<size_t>(groups.length), 0);
+  for (int i = 0; i < groups.length; ++i) {
+    int p = i;
+    while (p != -1 && state[p] == 0) {
+      state[p] = 1;
+      p = groups[p].parent;
+    }
+    if (p != -1 && state[p] == 1) return false;
+    for (int q = i; q != p; q = groups[q].parent) state[q] = 2;
   }
   return true;
 }
@@ -376,7 +401,8 @@ void QuadEffectManager::ensureTextureLoaded(QuadTexture& t) {
 
 void QuadEffectManager::placeNode(m3g::Mesh* node, const QuadMesh& m) {
   node->setOrientationx(m.rotation, 0, 0, 1 << 16);
-  node->setTranslationx(m.x + m.offsetX, -(m.y + m.offsetY), 0);
+  node->setTranslationx(fixedSaturated(static_cast<long long>(m.x) + m.offsetX),
+                        fixedSaturated(-(static_cast<long long>(m.y) + m.offsetY)), 0);
   node->setScalex(m.width, m.height, 0);
   node->setAlphaFactorx(m.alpha);
 }
@@ -523,16 +549,17 @@ void QuadEffectManager::updateMesh(QuadMesh* m) {
 void QuadEffectManager::setMeshPosition(int index, int x, int y, int anchor) {
   if (!isMesh(index)) return;
   QuadMesh& m = meshes[index];
-  m.x = x;
-  m.y = y;
+  long long cx = x, cy = y;
   if (anchor & LEFT)
-    m.x += m.width >> 1;
+    cx += m.width >> 1;
   else if (anchor & RIGHT)
-    m.x -= m.width >> 1;
+    cx -= m.width >> 1;
   if (anchor & TOP)
-    m.y += m.height >> 1;
+    cy += m.height >> 1;
   else if (anchor & BOTTOM)
-    m.y -= m.height >> 1;
+    cy -= m.height >> 1;
+  m.x = fixedSaturated(cx);
+  m.y = fixedSaturated(cy);
   updateMesh(&m);
 }
 
@@ -564,28 +591,36 @@ void QuadEffectManager::setMeshAlpha(int index, int alpha) {
 
 QuadMesh* QuadEffectManager::getMesh(int m) { return isMesh(m) ? &meshes[m] : nullptr; }
 
-int QuadEffectManager::getMeshX(int m) { return isMesh(m) ? (meshes[m].x + meshes[m].offsetX) >> 16 : 0; }
+// Whole pixels of a 16.16 sum worked out in 64 bits (the sum may pass an int).
+static int pixelsOf(long long fixed) { return static_cast<int>(fixed >> 16); }
 
-int QuadEffectManager::getMeshY(int m) { return isMesh(m) ? (meshes[m].y + meshes[m].offsetY) >> 16 : 0; }
+int QuadEffectManager::getMeshX(int m) {
+  return isMesh(m) ? pixelsOf(static_cast<long long>(meshes[m].x) + meshes[m].offsetX) : 0;
+}
+
+int QuadEffectManager::getMeshY(int m) {
+  return isMesh(m) ? pixelsOf(static_cast<long long>(meshes[m].y) + meshes[m].offsetY) : 0;
+}
 
 int QuadEffectManager::getMeshWidth(int m) { return isMesh(m) ? meshes[m].width >> 16 : 0; }
 
 int QuadEffectManager::getMeshHeight(int m) { return isMesh(m) ? meshes[m].height >> 16 : 0; }
 
 int QuadEffectManager::getMeshLeft(int m) {
-  return isMesh(m) ? (meshes[m].x + meshes[m].offsetX - (meshes[m].width >> 1)) >> 16 : 0;
+  return isMesh(m) ? pixelsOf(static_cast<long long>(meshes[m].x) + meshes[m].offsetX - (meshes[m].width >> 1)) : 0;
 }
 
 int QuadEffectManager::getMeshRight(int m) {
-  return isMesh(m) ? (meshes[m].x + meshes[m].offsetX + (meshes[m].width >> 1)) >> 16 : 0;
+  return isMesh(m) ? pixelsOf(static_cast<long long>(meshes[m].x) + meshes[m].offsetX + (meshes[m].width >> 1)) : 0;
 }
 
 int QuadEffectManager::getMeshTop(int m) {
-  return isMesh(m) ? (meshes[m].y + meshes[m].offsetY - (meshes[m].height >> 1)) >> 16 : 0;
+  return isMesh(m) ? pixelsOf(static_cast<long long>(meshes[m].y) + meshes[m].offsetY - (meshes[m].height >> 1)) : 0;
 }
 
 int QuadEffectManager::getMeshBottom(int m) {
-  return isMesh(m) ? (meshes[m].y + meshes[m].offsetY + (meshes[m].height >> 1)) >> 16 : 0;
+  return isMesh(m) ? pixelsOf(static_cast<long long>(meshes[m].y) + meshes[m].offsetY + (meshes[m].height >> 1))
+                   : 0;
 }
 
 bool QuadEffectManager::isPointWithinMesh(int index, int x, int y, int padX, int padY) {
