@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "iphone/microedition/iphone/GLCalls.h"
 #include "platform/gl/GLES.h"
 
 namespace m3g {
@@ -41,7 +42,7 @@ void glesDeleteRemovedTextures() {
     taken.swap(q.names);
     q.count.store(0, std::memory_order_release);
   }
-  if (!taken.empty()) glDeleteTextures(static_cast<GLsizei>(taken.size()), taken.data());
+  if (!taken.empty()) glCalls().deleteTextures(static_cast<GLsizei>(taken.size()), taken.data());
 }
 
 int glesRemovedTextureCount() { return queue().count.load(std::memory_order_acquire); }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "iphone/microedition/iphone/GLCalls.h"
 #include "iphone/microedition/m3g/Image2D.h"
 #include "iphone/microedition/m3g/renderer/opengles/CompressedTextures.h"
 #include "platform/gl/GLES.h"
@@ -154,10 +155,11 @@ void Image2DBindGLES(Image2D* image, int target, int magFilter, int minFilter, i
   Image2DPlatformData* pd = image->getPlatformData();
   if (pd->textureName != 0) {
     glBindTexture(static_cast<GLenum>(target), static_cast<GLuint>(pd->textureName));
-    if (pd->magFilter != magFilter) glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
-    if (pd->minFilter != minFilter) glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
-    if (pd->wrapS != wrapS) glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapS);
-    if (pd->wrapT != wrapT) glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapT);
+    auto setParameter = glCalls().texParameterx;
+    if (pd->magFilter != magFilter) setParameter(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+    if (pd->minFilter != minFilter) setParameter(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    if (pd->wrapS != wrapS) setParameter(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapS);
+    if (pd->wrapT != wrapT) setParameter(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapT);
     pd->magFilter = magFilter;
     pd->minFilter = minFilter;
     pd->wrapS = wrapS;
@@ -168,10 +170,11 @@ void Image2DBindGLES(Image2D* image, int target, int magFilter, int minFilter, i
   GLuint name = 0;
   glGenTextures(1, &name);
   glBindTexture(static_cast<GLenum>(target), name);
-  glTexParameterx(static_cast<GLenum>(target), GL_TEXTURE_MAG_FILTER, magFilter);
-  glTexParameterx(static_cast<GLenum>(target), GL_TEXTURE_MIN_FILTER, minFilter);
-  glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapS);
-  glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapT);
+  auto setParameter = glCalls().texParameterx;
+  setParameter(static_cast<GLenum>(target), GL_TEXTURE_MAG_FILTER, magFilter);
+  setParameter(static_cast<GLenum>(target), GL_TEXTURE_MIN_FILTER, minFilter);
+  setParameter(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapS);
+  setParameter(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapT);
 
   Upload u;
   if (uploadForm(image->getFormat(), u)) uploadLevels(image, static_cast<GLenum>(target), u);
