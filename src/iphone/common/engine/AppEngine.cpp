@@ -186,8 +186,19 @@ void AppEngine::changeScene(int id, int param) {
   pendingSceneParam = param;
 }
 
+namespace {
+
+AppEngine::SceneFactory& sceneFactory() {
+  static AppEngine::SceneFactory factory;
+  return factory;
+}
+
+}  // namespace
+
+void AppEngine::setSceneFactory(SceneFactory factory) { sceneFactory() = std::move(factory); }
+
 Scene* AppEngine::makeScene(int id) {
-  if (sceneFactory) return sceneFactory(this, id);
+  if (sceneFactory()) return sceneFactory()(this, id);
   switch (id) {
     case SCENE_MENU:
       return newSceneMenu(this);

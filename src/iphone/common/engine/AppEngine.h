@@ -140,7 +140,9 @@ class AppEngine : public midp::Canvas, public midp::PlayerListener {
   void performChangeScene(int id, int param);
   // The current scene when it is the menu, else null.
   SceneMenu* getSceneMenu() const;
-  void setSceneFactory(SceneFactory factory) { sceneFactory = std::move(factory); }
+  // The factory of every engine's scenes (an empty one: the game's own).
+  // Set it while no frame runs, before the launch.
+  static void setSceneFactory(SceneFactory factory);
 
   // ---- Input (AppEngineInput.cpp) ----
 
@@ -244,7 +246,6 @@ class AppEngine : public midp::Canvas, public midp::PlayerListener {
   int currentSceneId;
   int pendingSceneId;
   int pendingSceneParam;
-  SceneFactory sceneFactory;
 
   // Pointer queue: filled on the main thread, replayed on the frame thread.
   // inputLock covers each append, the flip, the clearing and the key queue.
