@@ -73,49 +73,40 @@ int red(unsigned int c) { return (c >> 16) & 255; }
 int green(unsigned int c) { return (c >> 8) & 255; }
 int blue(unsigned int c) { return c & 255; }
 
-// What the demo world is made of, told apart by colour (the houses are
-// grey-blue at most, the sky much bluer).
-bool isSky(unsigned int c) { return blue(c) - red(c) > 60 && blue(c) > green(c); }
-bool isRoad(unsigned int c) {
-  return red(c) >= 40 && red(c) <= 120 && std::abs(red(c) - green(c)) < 16 && std::abs(blue(c) - red(c)) < 20;
+// The stand-in scenes' backdrops: the menu's band across the middle, the
+// race's band down the middle.
+constexpr unsigned int kMenuBackdrop = 0x203060, kMenuBand = 0x5070B0;
+constexpr unsigned int kRaceBackdrop = 0x306030, kRaceBand = 0x90C060;
+
+// `c` is `full` multiplied by one grey level below 1 (each channel within
+// RGB565's loss of the same fraction), not black.
+bool isDimmed(unsigned int c, unsigned int full) {
+  const double f = double(red(c) + green(c) + blue(c)) / double(red(full) + green(full) + blue(full));
+  if (f < 0.05 || f > 0.92) return false;
+  for (int shift = 0; shift <= 16; shift += 8)
+    if (std::abs(int((c >> shift) & 255) - f * int((full >> shift) & 255)) > 12) return false;
+  return true;
 }
-bool isCarBody(unsigned int c) { return red(c) > 120 && green(c) < 70 && blue(c) < 70; }
-// The text is white; nothing behind the title is.
-bool isText(unsigned int c) { return red(c) > 200 && green(c) > 200 && blue(c) > 200; }
 
-constexpr unsigned int kRed = 0xE04040, kGreen = 0x40E040, kBlue = 0x4080FF;
-
-TEST(ProgramTest, HeadlessScriptDrivesTheProgramAndWritesFrames) {
+TEST(ProgramTest, HeadlessScriptDrivesTheGameAndWritesFrames) {
   testsupport::TempFolder dir;
   const char* script =
-      "wait 300\n"
-      "frame start\n"
-      "down 1 120 160\n"
-      "down 2 300 80\n"
-      "down 3 420 260\n"
-      "frame three\n"
-      "move 1 150 170\n"
-      "up 2\n"
-      "frame moved\n"
-      "tilt 30\n"
-      "wait 700\n"
-      "frame tilted\n"
-      "resign\n"
-      "wait 200\n"
-      "activate\n"
-      "down 4 60 60   # pointer 1 was freed\n"
-      "frame back\n"
+      "wait 600\n"
+      "frame menu\n"
+      "down 1 240 160\n"
       "up 1\n"
-      "up 3\n"
-      "up 4\n"
-      "down 5 440 280   # the sound button\n"
-      "up 5\n"
-      "tilt 0\n"
-      "interrupt begin\n"
+      "wait 130\n"
+      "frame fading\n"
+      "wait 1200\n"
+      "frame race\n"
+      "down 2 100 100\n"
+      "up 2\n"
+      "wait 1400\n"
+      "frame back\n"
+      "resign\n"
       "wait 100\n"
-      "interrupt end\n"
-      "wait 700\n"
-      "frame end\n"
+      "activate\n"
+      "wait 200\n"
       "quit\n";
   ASSERT_TRUE(testsupport::writeFile(dir / "input.txt", testsupport::Bytes(script, script + std::strlen(script))));
   const Result r =
@@ -124,25 +115,19 @@ TEST(ProgramTest, HeadlessScriptDrivesTheProgramAndWritesFrames) {
   EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
 
   const std::vector<std::string> expected = {
-      "demo: startApp",
-      "demo: demo data loaded",
-      "demo: press 120,160 pointer 0",
-      "demo: press 300,80 pointer 1",
-      "demo: press 420,260 pointer 2",
-      "demo: sound",  // 420,260 is on the button's edge
-      "demo: drag 150,170 pointer 0",
-      "demo: release 300,80 pointer 1",
-      "demo: pauseApp",
-      "demo: startApp",
-      "demo: press 60,60 pointer 1",
-      "demo: release 150,170 pointer 0",
-      "demo: release 420,260 pointer 2",
-      "demo: release 60,60 pointer 1",
-      "demo: press 440,280 pointer 0",
-      "demo: sound",
-      "demo: release 440,280 pointer 0",
-      "demo: destroyApp true",
-      "headless run: 6 frames written to " + dir.path() + "/shots",
+      "SceneMenu: start -1",
+      // A tap fades the menu out and the race in, and back.
+      "SceneMenu: end",
+      "SceneGame: start -1",
+      "SceneGame: end",
+      "SceneMenu: start -1",
+      // Resigning pauses (the MIDlet's pause, then the display's hide);
+      // activating resumes.
+      "SceneMenu: pause",
+      "SceneMenu: pause",
+      "SceneMenu: resume",
+      "SceneMenu: end",
+      "headless run: 4 frames written to " + dir.path() + "/shots",
       "~Runtime",
   };
   EXPECT_EQ(lines(r.out), expected);
@@ -152,45 +137,34 @@ TEST(ProgramTest, HeadlessScriptDrivesTheProgramAndWritesFrames) {
     ASSERT_EQ(p.image.width, 480);
     ASSERT_EQ(p.image.height, 320);
   };
-  Picture start, three, moved, tilted, back, end;
-  load("start", start);
-  load("three", three);
-  load("moved", moved);
-  load("tilted", tilted);
+  Picture menu, fading, race, back;
+  load("menu", menu);
+  load("fading", fading);
+  load("race", race);
   load("back", back);
-  load("end", end);
 
-  // The world from behind the car, wherever it is on its weave: the road
-  // below it, sky above the middle of the street, and the car itself; the
-  // title over the sky.
-  for (const Picture* p : {&start, &end}) {
-    EXPECT_TRUE(isRoad(p->at(330, 300))) << std::hex << p->at(330, 300);
-    EXPECT_GT(p->count(200, 40, 280, 90, isSky), 2000);
-    EXPECT_GT(p->count(140, 110, 340, 270, isCarBody), 2000);
-    EXPECT_GT(p->count(150, 6, 330, 32, isText), 150);
-    EXPECT_NEAR(p->meanColumn(isSky), 240.0, 45.0);
+  for (const Picture* p : {&menu, &back}) {
+    EXPECT_TRUE(p->is(240, 20, kMenuBackdrop)) << std::hex << p->at(240, 20);
+    EXPECT_TRUE(p->is(20, 160, kMenuBand)) << std::hex << p->at(20, 160);
+    EXPECT_TRUE(p->is(460, 300, kMenuBackdrop)) << std::hex << p->at(460, 300);
   }
-  // Where the title is not, nothing is white.
-  EXPECT_EQ(start.count(150, 40, 330, 66, isText), 0);
-  // Time goes by: the car weaves and the street runs towards the camera.
-  int changed = 0;
-  for (int y = 40; y < 280; ++y)
-    for (int x = 0; x < 480; ++x) changed += start.at(x, y) != end.at(x, y) ? 1 : 0;
-  EXPECT_GT(changed, 2000);
+  EXPECT_TRUE(race.is(20, 160, kRaceBackdrop)) << std::hex << race.at(20, 160);
+  EXPECT_TRUE(race.is(240, 20, kRaceBand)) << std::hex << race.at(240, 20);
+  // Mid-fade, one scene or the other darkened by one grey level throughout.
+  const bool menuDims = isDimmed(fading.at(240, 20), kMenuBackdrop) && isDimmed(fading.at(20, 160), kMenuBand);
+  const bool raceDims = isDimmed(fading.at(20, 160), kRaceBackdrop) && isDimmed(fading.at(240, 20), kRaceBand);
+  EXPECT_TRUE(menuDims || raceDims) << std::hex << fading.at(240, 20) << " " << fading.at(20, 160);
+}
 
-  EXPECT_TRUE(three.is(120, 160, kRed));
-  EXPECT_TRUE(three.is(300, 80, kGreen));
-  EXPECT_TRUE(three.is(420, 260, kBlue));
-  EXPECT_TRUE(moved.is(150, 170, kRed));
-  EXPECT_FALSE(moved.is(300, 80, kGreen));
-  EXPECT_TRUE(moved.is(420, 260, kBlue));
-  // Turned counter-clockwise, the device shows the world turned clockwise
-  // (its horizon stays level): the sky moves up and to the right.
-  EXPECT_GT(tilted.meanColumn(isSky), 310.0);
-  EXPECT_TRUE(back.is(60, 60, kGreen));
-  EXPECT_TRUE(back.is(150, 170, kRed));
-  EXPECT_FALSE(end.is(150, 170, kRed));
-  EXPECT_FALSE(end.is(60, 60, kGreen));
+// The view's GL display goes away before anything is drawn: the run still
+// ends cleanly, sanitizers' exit checks included.
+TEST(ProgramTest, QuitAsTheFirstCommandEndsCleanly) {
+  testsupport::TempFolder dir;
+  const char* script = "quit\n";
+  ASSERT_TRUE(testsupport::writeFile(dir / "input.txt", testsupport::Bytes(script, script + std::strlen(script))));
+  const Result r = runProgram(dir, {"--headless", "--script", "input.txt", "--bundle", DEMO_BUNDLE_PATH});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
 }
 
 TEST(ProgramTest, LauncherOutcomes) {
@@ -235,7 +209,7 @@ TEST(ProgramTest, DemoDataIsTheSameEveryRun) {
   }
   EXPECT_EQ(files, static_cast<int>(std::distance(std::filesystem::directory_iterator(dir / "again"),
                                                   std::filesystem::directory_iterator())));
-  EXPECT_GE(files, 9);
+  EXPECT_GE(files, 7);
 }
 
 }  // namespace

@@ -3,6 +3,21 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define GL_KEEP_DRIVER_LOADED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GL_KEEP_DRIVER_LOADED 1
+#endif
+#endif
+#if defined(GL_KEEP_DRIVER_LOADED)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <string>
+#include <vector>
+#endif
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +35,33 @@ std::mutex g_displayLock;
 int g_displayUsers = 0;
 EGLDisplay g_display = EGL_NO_DISPLAY;
 
+#if defined(GL_KEEP_DRIVER_LOADED)
+// eglTerminate unloads Mesa's DRI driver, and with it the only pointers to a
+// few blocks the driver keeps for the life of the process: LeakSanitizer
+// would report them at exit with frames in a module it can no longer name.
+// Sanitized builds keep the driver loaded once a display has brought it in,
+// so those blocks stay reachable and any report names the driver.
+void keepDriverLoaded() {
+  std::vector<std::string> drivers;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        const std::string name = info->dlpi_name ? info->dlpi_name : "";
+        const size_t slash = name.rfind('/');
+        const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+        const bool dri = base.size() > 7 && base.compare(base.size() - 7, 7, "_dri.so") == 0;
+        if (dri || base.rfind("libgallium", 0) == 0) static_cast<std::vector<std::string>*>(data)->push_back(name);
+        return 0;
+      },
+      &drivers);
+  // Opening a loaded library again with RTLD_NODELETE only marks it.
+  for (const std::string& d : drivers) {
+    if (void* h = dlopen(d.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(h);
+  }
+}
+#else
+void keepDriverLoaded() {}
+#endif
+
 EGLDisplay acquireDisplay() {
   std::lock_guard<std::mutex> hold(g_displayLock);
   if (g_displayUsers == 0) {
@@ -36,6 +78,7 @@ EGLDisplay acquireDisplay() {
       std::fprintf(stderr, "GL: eglInitialize failed (0x%x)\n", eglGetError());
       return EGL_NO_DISPLAY;
     }
+    keepDriverLoaded();
     g_display = d;
   }
   ++g_displayUsers;
