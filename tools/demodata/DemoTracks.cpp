@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <numbers>
 
+#include "iphone/common/track/NonUniformSpline.h"
+
 namespace demodata {
 
 namespace {
@@ -180,6 +182,14 @@ const DemoTrack& demoCircuit() {
 const DemoTrack& demoSprint() {
   static const DemoTrack track = makeSprint();
   return track;
+}
+
+NonUniformSpline* buildDemoSpline(const DemoTrack& track) {
+  auto* spline = new NonUniformSpline();
+  for (const TrackNode& n : track.nodes)
+    spline->addNode(n.x, n.y, n.z, n.cornerRating, n.flags, n.lightingFlags, n.section);
+  spline->buildSpline(track.closed);
+  return spline;
 }
 
 }  // namespace demodata

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+class NonUniformSpline;
+
 namespace demodata {
 
 struct TrackNode {
@@ -32,6 +34,10 @@ struct DemoTrack {
 const DemoTrack& demoCircuit();
 // About 1.1 km from start to finish, within +-310 units, 15 sections.
 const DemoTrack& demoSprint();
+
+// A new spline (count 0: the caller takes the reference) holding the
+// track's nodes, built closed for a circuit and open for a sprint.
+NonUniformSpline* buildDemoSpline(const DemoTrack& track);
 
 // Section flag bit of the civilians' braking zone (one section per track).
 constexpr int DEMO_TRACK_BRAKING_FLAG = 0x2;
