@@ -42,6 +42,8 @@ Bytes encoded(const M& m) {
 class Harness {
  public:
   std::atomic<long long> wall{kWallStart};
+  // Every reading of the wall clock moves it on by this much.
+  std::atomic<int> tick{0};
 
   // The values startMeUp keeps, back to a fresh process's.
   static void clearKept() {
@@ -67,7 +69,7 @@ class Harness {
     s.threads = false;
     s.overrideBroadcast = true;
     s.broadcastAddress = static_cast<uint32_t>(kBroadcast);
-    s.wallClock = [this] { return wall.load(); };
+    s.wallClock = [this] { return wall.fetch_add(tick.load()); };
     s.sendHook = [this](int address, int port, const unsigned char* data, int length) {
       std::lock_guard<std::mutex> lock(m_mutex);
       m_sent.push_back({address, port, Bytes(data, data + length), wall.load()});
