@@ -49,24 +49,6 @@ struct Picture {
     }
     return true;
   }
-  // Pixels of the box (x0, y0)-(x1, y1), end exclusive, that `kind` accepts.
-  template <class Kind>
-  int count(int x0, int y0, int x1, int y1, Kind kind) const {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += kind(at(x, y)) ? 1 : 0;
-    return n;
-  }
-  // The mean column of the pixels `kind` accepts; -1 without any.
-  template <class Kind>
-  double meanColumn(Kind kind) const {
-    double sum = 0;
-    int n = 0;
-    for (int y = 0; y < image.height; ++y)
-      for (int x = 0; x < image.width; ++x)
-        if (kind(at(x, y))) sum += x, ++n;
-    return n ? sum / n : -1.0;
-  }
 };
 
 int red(unsigned int c) { return (c >> 16) & 255; }
