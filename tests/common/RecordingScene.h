@@ -1,6 +1,7 @@
 // A scene that records what the engine asks of it, for the engine tests.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -73,15 +74,16 @@ class RecordingScene : public Scene {
   }
   void update(int dt) override {
     if (logFrames) add("update " + std::to_string(dt));
-    if (slowUpdateMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(slowUpdateMs));
+    if (slowUpdateMs.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(slowUpdateMs.load()));
     if (onUpdate) onUpdate(dt);
   }
 
   const int id;
   int colour;
-  // Frames add "keys", "update" and "render" lines while set.
-  bool logFrames = true;
-  int slowUpdateMs = 0;
+  // Frames add "keys", "update" and "render" lines while set. Both may be
+  // changed while the frame thread runs.
+  std::atomic<bool> logFrames{true};
+  std::atomic<int> slowUpdateMs{0};
   std::function<void(int dt)> onUpdate;
   // Called after each pointer event is logged.
   std::function<void(const std::string& event)> onPointer;
