@@ -187,7 +187,7 @@ TEST_F(RecordStores, ReadOnlyStoreRefusesAddButNotSet) {
   midp::DECREF(store);
 }
 
-TEST_F(RecordStores, BundleCopyShadowsTheSavedOne) {
+TEST_F(RecordStores, BundleCopyIsTheInitialContentUntilASaveExists) {
   const Bytes shipped = {0, 0, 0, 1, 0, 0, 0, 1, 0x42};
   ASSERT_TRUE(writeFile(bundle + "/shadow", shipped));
   midp::RecordStore* store = open("shadow", false);
@@ -199,9 +199,19 @@ TEST_F(RecordStores, BundleCopyShadowsTheSavedOne) {
   EXPECT_EQ(readFile(saved("shadow")), (Bytes{0, 0, 0, 1, 0, 0, 0, 1, 0x43}));
   EXPECT_EQ(readFile(bundle + "/shadow"), shipped);
 
+  // The player's save wins over the bundle's copy from now on.
   store = open("shadow", false);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(slotsOf(*store), (std::vector<Bytes>{{0x43}}));
+  midp::DECREF(store);
+  // Without it, the bundle's copy again; a damaged save does not fall back.
+  std::filesystem::remove(saved("shadow"));
+  store = open("shadow", false);
+  ASSERT_NE(store, nullptr);
   EXPECT_EQ(slotsOf(*store), (std::vector<Bytes>{{0x42}}));
   midp::DECREF(store);
+  ASSERT_TRUE(writeFile(saved("shadow"), {0, 0, 0, 9}));
+  EXPECT_EQ(open("shadow", false), nullptr);
 }
 
 TEST_F(RecordStores, NameOwnership) {

@@ -1,11 +1,16 @@
 #include "iphone/microedition/RecordStore.h"
 
 #include <cstring>
+#include <string>
 
 #include "iphone/microedition/DataInputStream.h"
 #include "iphone/microedition/String.h"
 #include "iphone/microedition/System.h"
+#include "iphone/microedition/iphone/FileInputStreamIPhone.h"
+#include "iphone/microedition/iphone/FileOutputStreamIPhone.h"
 #include "iphone/microedition/iphone/RecordStoreIPhone.h"
+#include "platform/fs/FileSystem.h"
+#include "platform/log/Log.h"
 
 namespace midp {
 
@@ -55,13 +60,29 @@ RecordStore::~RecordStore() { releaseRef(m_name); }
 RecordStore* RecordStore::openRecordStore(String* name, bool createIfNecessary, int authmode, bool writable) {
   if (name) name->_incRef();
   RecordStore* store = nullptr;
-  if (InputStream* file = Class::getResourceAsStream(name)) {
-    auto* in = new DataInputStream(file);
-    in->_incRef();
-    if (file->available() >= 4) {
-      array<array<signed char> > slots;
-      if (readSlots(*in, slots)) store = new RecordStoreIPhone(name, slots, writable);
+  // The player's copy in the documents folder; the bundle's, if any, only
+  // until there is one.
+  std::string path;
+  if (String* document = FileOutputStreamIPhone::getPathToPersistantFile(name)) {
+    path = document->c_str();
+    delete document;
+    platform::fs::removeStaleReplacements(path);
+  }
+  if (path.empty() || !platform::fs::isFile(path)) {
+    path.clear();
+    if (String* asset = FileInputStreamIPhone::getPathToAssetFile(name)) {
+      path = asset->c_str();
+      delete asset;
     }
+  }
+  if (!path.empty()) {
+    auto* in = new DataInputStream(new FileInputStreamIPhone(path.c_str()));
+    in->_incRef();
+    array<array<signed char> > slots;
+    if (in->available() >= 4 && readSlots(*in, slots))
+      store = new RecordStoreIPhone(name, slots, writable);
+    else
+      platform::log("record store %s: damaged, opened as missing", path.c_str());
     in->close();
     DECREF(in);
   }
@@ -76,8 +97,16 @@ void RecordStore::touch() {
   ++m_version;
 }
 
+bool RecordStore::insideArray(const array<signed char>& data, int offset, int numBytes, const char* call) const {
+  if (offset >= 0 && numBytes >= 0 && offset <= data.length && numBytes <= data.length - offset) return true;
+  platform::log("record store %s: %s of %d bytes from %d outside an array of %d refused", m_name ? m_name->c_str() : "",
+                call, numBytes, offset, data.length);
+  return false;
+}
+
 int RecordStore::addRecord(array<signed char>& data, int offset, int numBytes) {
   if (!m_writable) return -1;
+  if (!insideArray(data, offset, numBytes, "addRecord")) return -1;
   touch();
   array<signed char> record = copyOf(data, offset, numBytes);
   for (int i = 0; i < m_records.length; ++i) {
@@ -95,6 +124,7 @@ int RecordStore::addRecord(array<signed char>& data, int offset, int numBytes) {
 
 void RecordStore::setRecord(int id, array<signed char>& data, int offset, int numBytes) {
   if (id < 1 || id > m_records.length) return;
+  if (!insideArray(data, offset, numBytes, "setRecord")) return;
   m_records[id - 1] = copyOf(data, offset, numBytes);
   touch();
 }

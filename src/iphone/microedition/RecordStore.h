@@ -22,19 +22,21 @@ class RecordStore : public Object {
 
   MIDP_OBJECT_CLASS
 
-  // The store read from the file of that name (bundle first, then the
-  // documents folder), with one reference taken for the caller. A missing,
-  // short or damaged file gives an empty writable store when
-  // `createIfNecessary`, else null. `authmode` is ignored; the name is
-  // referenced for the call.
+  // The store read from the file of that name in the documents folder, or
+  // while there is none from the bundle's (its initial content), with one
+  // reference taken for the caller. A missing, short or damaged file gives
+  // an empty writable store when `createIfNecessary`, else null (damage is
+  // logged). Temporaries that interrupted saves of the store left are
+  // removed. `authmode` is ignored; the name is referenced for the call.
   static RecordStore* openRecordStore(String* name, bool createIfNecessary, int authmode, bool writable);
 
   // Stores a copy of numBytes bytes of data from offset in the first empty
   // slot, or a new one at the end; returns its id (from 1), or -1 when the
-  // store is read-only.
+  // store is read-only or the bytes do not lie inside data (logged).
   int addRecord(array<signed char>& data, int offset, int numBytes);
-  // Replaces record id with a copy (numBytes <= 0 empties it). Ids outside
-  // 1..N change nothing. The writable flag is not consulted.
+  // Replaces record id with a copy (0 bytes empties it). Ids outside 1..N
+  // and bytes outside data (logged) change nothing. The writable flag is
+  // not consulted.
   void setRecord(int id, array<signed char>& data, int offset, int numBytes);
   // A copy of record id; empty for an empty slot or an id outside 1..N.
   array<signed char> getRecord(int id) const;
@@ -52,6 +54,7 @@ class RecordStore : public Object {
 
  private:
   void touch();
+  bool insideArray(const array<signed char>& data, int offset, int numBytes, const char* call) const;
 };
 
 MIDP_METACLASS(RecordStoreClass)

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -136,6 +137,25 @@ FILE* openForReading(const std::string& path) {
   FILE* f = fdopen(fd, "rb");
   if (!f) close(fd);
   return f;
+}
+
+int removeStaleReplacements(const std::string& path) {
+  if (path.empty() || path.back() == '/') return 0;
+  std::string folder = parentOf(path);
+  std::string prefix = "." + path.substr(path.find_last_of('/') + 1) + ".";
+  int removed = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    bool suffix = true;
+    for (size_t i = prefix.size(); i < name.size(); ++i)
+      suffix = suffix && (std::isalnum(static_cast<unsigned char>(name[i])) != 0);
+    std::error_code typeError;
+    if (!suffix || !it->is_regular_file(typeError)) continue;
+    if (unlink(it->path().c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 bool FileReplacement::open(const std::string& path) {

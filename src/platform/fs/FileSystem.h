@@ -31,6 +31,11 @@ bool createFolders(const std::string& path);
 // Opens a regular file for binary reading; null when that fails.
 FILE* openForReading(const std::string& path);
 
+// Removes the temporary files that replacements of `path` left behind when
+// the process ended before committing or discarding them (".NAME.XXXXXX"
+// beside it); returns how many went.
+int removeStaleReplacements(const std::string& path);
+
 // Replaces a file as a whole. Bytes go to a temporary file in the target's
 // folder; commit() flushes and syncs it and renames it over the target, so
 // the target holds either its old contents or all of the new ones.
