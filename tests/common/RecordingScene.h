@@ -58,6 +58,7 @@ class RecordingScene : public Scene {
     if (logFrames) add("render");
     g->setColor(colour);
     g->fillRect(0, 0, engine->getWidth(), engine->getHeight());
+    if (onRender) onRender(g);
   }
   void processKeys(int held, int commands) override {
     if (logFrames) add("keys " + std::to_string(held) + " " + std::to_string(commands));
@@ -85,6 +86,8 @@ class RecordingScene : public Scene {
   std::atomic<bool> logFrames{true};
   std::atomic<int> slowUpdateMs{0};
   std::function<void(int dt)> onUpdate;
+  // Called after the backdrop is drawn.
+  std::function<void(midp::Graphics* g)> onRender;
   // Called after each pointer event is logged.
   std::function<void(const std::string& event)> onPointer;
 
