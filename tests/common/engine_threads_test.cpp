@@ -100,4 +100,49 @@ TEST(EngineThreads, LifecycleCallsNeverOverlapAFrame) {
   midp::DECREF(s);
 }
 
+// Counts what reaches it, on the frame thread.
+class CountingScene : public RecordingScene {
+ public:
+  using RecordingScene::RecordingScene;
+  void pointerPressed(int, int, int, int) override { presses.fetch_add(1); }
+  void pointerDragged(int, int, int) override { drags.fetch_add(1); }
+  void pointerReleased(int, int, int) override { releases.fetch_add(1); }
+  void processKeys(int held, int) override { keys.store(held); }
+  std::atomic<int> presses{0}, drags{0}, releases{0}, keys{0};
+};
+
+TEST(EngineThreads, AnotherThreadQueuesInputWhileFramesReplayIt) {
+  SceneLog log;
+  std::atomic<CountingScene*> scene{nullptr};
+  AppEngine::setSceneFactory([&](AppEngine* e, int id) -> Scene* {
+    auto* s = new CountingScene(e, id, log);
+    s->logFrames = false;
+    scene.store(s);
+    return s;
+  });
+  testsupport::GameHarness game(false);
+  ASSERT_TRUE(game.launch());
+  ASSERT_TRUE(waitFor([&] { return scene.load() != nullptr; }));
+  CountingScene* s = scene.load();
+  s->_incRef();
+  AppEngine* engine = game.engine();
+  constexpr int kTouches = 300;
+  std::thread producer([engine] {
+    for (int i = 0; i < kTouches; ++i) {
+      engine->pointerPressed(i % 480, i % 320, i % 3, 1);
+      engine->pointerDragged(i % 480, (i + 1) % 320, i % 3);
+      engine->pointerReleased(i % 480, (i + 1) % 320, i % 3);
+      engine->keyReleased('0' + i % 10);
+      // At most about 30 events a frame: none is dropped.
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+  });
+  producer.join();
+  EXPECT_TRUE(waitFor([&] { return s->releases.load() == kTouches; }));
+  EXPECT_EQ(s->presses.load(), kTouches);
+  EXPECT_EQ(s->drags.load(), kTouches);
+  game.terminate();
+  midp::DECREF(s);
+}
+
 }  // namespace
