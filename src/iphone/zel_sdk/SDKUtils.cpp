@@ -31,8 +31,8 @@ int SDKUtils::loadStringsChunk(int chunk) {
   return 10;
 }
 
-void* SDKUtils::loadFont(midp::Image* image, midp::array<signed char>& data) {
-  return SDKTextUtils::loadFont(image, data.elements(), data.length);
+void* SDKUtils::loadFont(midp::Image* image, midp::array<signed char>& data, const char* file) {
+  return SDKTextUtils::loadFont(image, data.elements(), data.length, file);
 }
 
 void SDKUtils::setFont(void* font) { SDKTextUtils::setFont(static_cast<SDKFont*>(font)); }

@@ -22,8 +22,9 @@ class SDKUtils {
   static int getCurrentLanguage();
   static int loadStringsChunk(int chunk);
 
-  // A new font (an SDKFont) over `image` and the descriptor bytes.
-  static void* loadFont(midp::Image* image, midp::array<signed char>& data);
+  // A new font (an SDKFont) over `image` and the descriptor bytes read from
+  // `file` (named in the line a damaged descriptor gives).
+  static void* loadFont(midp::Image* image, midp::array<signed char>& data, const char* file = nullptr);
   static void setFont(void* font);
   static int getBaselinePosition();
   static int getLeadingSpacing();

@@ -35,15 +35,15 @@ void SDKFont::clear() {
   isoTable = midp::array<unsigned short>();
 }
 
-void SDKFont::setFontData(const signed char* data, int length) {
+bool SDKFont::setFontData(const signed char* data, int length) {
   clear();
-  if (!data || length < HEADER_SIZE) return;
+  if (!data || length < HEADER_SIZE) return false;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(data);
   int g = readS16(p + 8);
   int parts = readS16(p + 10);
-  if (g < 0 || parts < 0) return;
+  if (g < 0 || parts < 0) return false;
   long dataSize = 2L * g + static_cast<long>(PART_SIZE) * parts;
-  if (HEADER_SIZE + 4L * g + dataSize > length) return;
+  if (HEADER_SIZE + 4L * g + dataSize > length) return false;
 
   // Every glyph record, parts included, must lie inside the glyph data.
   const unsigned char* codesIn = p + HEADER_SIZE;
@@ -52,7 +52,7 @@ void SDKFont::setFontData(const signed char* data, int length) {
   for (int i = 0; i < g; ++i) {
     int o = readU16(offsetsIn + 2 * i);
     if (o == SDKTextUtils::NO_GLYPH) continue;
-    if (o + 2 > dataSize || o + 2 + static_cast<long>(PART_SIZE) * glyphsIn[o + 1] > dataSize) return;
+    if (o + 2 > dataSize || o + 2 + static_cast<long>(PART_SIZE) * glyphsIn[o + 1] > dataSize) return false;
   }
 
   glyphDirectionRead = static_cast<signed char>(p[1]);
@@ -85,6 +85,7 @@ void SDKFont::setFontData(const signed char* data, int length) {
   for (int c = 0; c < 128; ++c)
     isoTable[c] = static_cast<unsigned short>(
         SDKTextUtils::getCodePos(codes.elements(), static_cast<unsigned short>(c), 0, g - 1, g));
+  return true;
 }
 
 void SDKFont::refreshISOOffsets() {

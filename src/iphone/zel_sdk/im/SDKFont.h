@@ -20,9 +20,9 @@ class SDKFont {
   SDKFont(const SDKFont&) = delete;
   SDKFont& operator=(const SDKFont&) = delete;
 
-  // Parses a descriptor of `length` bytes. Null, short or inconsistent data
-  // leaves the font without tables and every metric 0.
-  void setFontData(const signed char* data, int length);
+  // Parses a descriptor of `length` bytes; false when null, short or
+  // inconsistent data left the font without tables and every metric 0.
+  bool setFontData(const signed char* data, int length);
   // Rebuilds the glyphs of the 8-bit codes 128 to 255 from the current map.
   void refreshISOOffsets();
   unsigned short getISOCharOffset(unsigned short code) const;

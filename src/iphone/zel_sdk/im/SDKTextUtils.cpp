@@ -8,6 +8,7 @@
 #include "iphone/microedition/String.h"
 #include "iphone/zel_sdk/im/SDKFont.h"
 #include "iphone/zel_sdk/im/SDKString.h"
+#include "platform/log/Log.h"
 
 midp::array<SDKStringLanguage> SDKTextUtils::s_languageArray;
 midp::array<SDKStringActualChunk> SDKTextUtils::s_actualChunkArray;
@@ -318,10 +319,12 @@ int SDKTextUtils::setCurrentLanguage(int language) {
 
 // ---- fonts --------------------------------------------------------------------
 
-SDKFont* SDKTextUtils::loadFont(void* image, const signed char* data, int length) {
+SDKFont* SDKTextUtils::loadFont(void* image, const signed char* data, int length, const char* file) {
   SDKFont* font = new SDKFont();
   font->image = image;
-  font->setFontData(data, length);
+  if (!font->setFontData(data, length))
+    platform::log("font descriptor %s (%d bytes): %s, the font draws no text", file ? file : "without a name",
+                  data ? length : 0, data && length > 0 ? "damaged" : "missing");
   return font;
 }
 

@@ -79,7 +79,9 @@ class SDKTextUtils {
   static void loadCharMap(signed char encoding);
 
   // Fonts.
-  static SDKFont* loadFont(void* image, const signed char* data, int length);
+  // A damaged or missing descriptor gives a font that draws nothing, with
+  // one line naming `file` (the descriptor's file name, when known).
+  static SDKFont* loadFont(void* image, const signed char* data, int length, const char* file = nullptr);
   static void setFont(SDKFont* font);
   static int getBaselinePosition();
   static int getLeadingSpacing();
