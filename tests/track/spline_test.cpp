@@ -143,17 +143,36 @@ TEST(Spline, CubicEvaluatorsMeetTheEndsAndTheirTangents) {
 }
 
 TEST(Spline, CubicSumsInSixtyFourBitsAndShiftsOnce) {
-  // Large coefficients whose separate 16.16 products would each round:
-  // one shift of the whole sum keeps the fractions.
-  const int p0[3] = {0, 0, 0};
-  const int p1[3] = {F(300), 0, 0};
-  const int t0[3] = {F(300), 0, 0};
-  const int t1[3] = {F(300), 0, 0};
-  int out[3];
-  int s = 21845;  // about 1/3
-  NonUniformSpline::getPositionOnCubic(p0, t0, p1, t1, s, out);
-  // A straight segment with matching tangents moves linearly: 300 s.
-  EXPECT_EQ(out[0], static_cast<int>((int64_t{F(300)} * s) >> 16));
+  // Products with fractional parts: shifting each one on its own would
+  // lose up to a unit per product; the whole sum is shifted once.
+  const int p0[3] = {F(1.3), F(-2.9), F(250)};
+  const int p1[3] = {F(8.7), F(3.1), F(-240)};
+  const int t0[3] = {F(5.13), F(-4.71), F(-300)};
+  const int t1[3] = {F(-2.77), F(6.29), F(-310)};
+  int separatePositions = 0, separateTangents = 0;
+  for (int s : {21847, 30001, 40503, 50111, 61234}) {
+    const int s2 = MathExt::Fmul(s, s), s3 = MathExt::Fmul(s, s2);
+    int pos[3], tan[3];
+    NonUniformSpline::getPositionOnCubic(p0, t0, p1, t1, s, pos);
+    NonUniformSpline::getTangentOnCubic(p0, t0, p1, t1, s, tan);
+    for (int c = 0; c < 3; ++c) {
+      int64_t c3 = 2 * (int64_t{p0[c]} - p1[c]) + t0[c] + t1[c];
+      int64_t c2 = 3 * (int64_t{p1[c]} - p0[c]) - 2 * int64_t{t0[c]} - t1[c];
+      int64_t d2 = 6 * (int64_t{p0[c]} - p1[c]) + 3 * (int64_t{t0[c]} + t1[c]);
+      int64_t d1 = 6 * (int64_t{p1[c]} - p0[c]) - 4 * int64_t{t0[c]} - 2 * int64_t{t1[c]};
+      int64_t once = (c3 * s3 + c2 * s2 + int64_t{t0[c]} * s) >> 16;
+      int64_t each = ((c3 * s3) >> 16) + ((c2 * s2) >> 16) + ((int64_t{t0[c]} * s) >> 16);
+      EXPECT_EQ(pos[c], p0[c] + once) << s << " " << c;
+      separatePositions += once != each;
+      int64_t onceT = (d2 * s2 + d1 * s) >> 16;
+      int64_t eachT = ((d2 * s2) >> 16) + ((d1 * s) >> 16);
+      EXPECT_EQ(tan[c], t0[c] + onceT) << s << " " << c;
+      separateTangents += onceT != eachT;
+    }
+  }
+  // The case tells the two roundings apart.
+  EXPECT_GT(separatePositions, 0);
+  EXPECT_GT(separateTangents, 0);
 }
 
 TEST(Spline, SegmentSearchAndNodeAtDistance) {
