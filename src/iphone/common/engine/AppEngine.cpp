@@ -4,6 +4,7 @@
 
 #include "iphone/common/engine/AppEngineThread.h"
 #include "iphone/common/engine/Scene.h"
+#include "iphone/common/lan/UDP.h"
 #include "iphone/microedition/String.h"
 #include "iphone/microedition/Thread.h"
 #include "iphone/microedition/media/iphone/PlayerIPhoneOpenAL.h"
@@ -177,6 +178,8 @@ void AppEngine::shutdown() {
   t->releaseEngine();
   thread = nullptr;
   midp::DECREF(t);
+  // The LAN transport's threads and socket end with the game.
+  shutMeDown();
 }
 
 // ---- Scenes ----
