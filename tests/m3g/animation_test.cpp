@@ -89,7 +89,7 @@ TEST(KeyframeSequence, Sampling) {
       {"valid range past the keys is clamped", LIN, CONST, 2000, 1, &three, 1, 9, 0, {10}},
       {"valid range before the keys is clamped", LIN, CONST, 2000, 1, &three, -3, 0, 1500, {0}},
       {"valid range inside the keys", LIN, CONST, 2000, 1, &three, 0, 1, 1500, {10}},
-      {"an empty valid range writes nothing", LIN, CONST, 2000, 1, &three, 2, 1, 500, {}},
+      {"an empty valid range starts from the zeroed bracket", LIN, CONST, 2000, 1, &three, 2, 1, 500, {0}},
       {"linear cannot blend 5 components", LIN, CONST, 1000, 5, &turn, 0, -1, 500, {}},
       {"slerp needs 4 components", SLERP, CONST, 1000, 1, &ramp, 0, -1, 500, {}},
       {"unknown interpolation", 999, CONST, 1000, 1, &ramp, 0, -1, 500, {}},
@@ -107,6 +107,38 @@ TEST(KeyframeSequence, Sampling) {
     if (c.expected.empty()) {
       EXPECT_EQ(out[0], -99) << c.what;
     }
+  }
+}
+
+// An empty valid range finds no keyframes: sampling goes on with the ones
+// the last sampling found, blended by their times.
+TEST(KeyframeSequence, EmptyValidRangeKeepsTheLastKeyframes) {
+  const std::vector<Key> three = {{0, {0}}, {1000, {10}}, {2000, {20}}};
+  midp::array<float> out(1);
+  Held<KeyframeSequence> lin(makeSequence(LIN, CONST, 2000, 1, three));
+  ASSERT_TRUE(lin->getSampleValue(500, out));
+  EXPECT_FLOAT_EQ(out[0], 5.0f);
+  lin->setValidRange(2, 1);
+  ASSERT_TRUE(lin->getSampleValue(750, out));
+  EXPECT_FLOAT_EQ(out[0], 7.5f);
+  ASSERT_TRUE(lin->getSampleValue(1800, out));
+  EXPECT_FLOAT_EQ(out[0], 18.0f) << "the bracket's blend, not the range's clamp";
+
+  Held<KeyframeSequence> step(makeSequence(STEP, CONST, 2000, 1, three));
+  ASSERT_TRUE(step->getSampleValue(1500, out));
+  EXPECT_FLOAT_EQ(out[0], 10.0f);
+  step->setValidRange(2, 1);
+  ASSERT_TRUE(step->getSampleValue(100, out));
+  EXPECT_FLOAT_EQ(out[0], 10.0f);
+
+  // Keyframes that are gone are not used.
+  for (KeyframeSequence* s : {lin.get(), step.get()}) {
+    ASSERT_TRUE(s->getSampleValue(1800, out));
+    s->setKeyframeSize(1, 1);
+    s->setValidRange(1, 0);
+    out[0] = -99;
+    EXPECT_FALSE(s->getSampleValue(1800, out));
+    EXPECT_EQ(out[0], -99);
   }
 }
 

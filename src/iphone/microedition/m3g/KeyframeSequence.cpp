@@ -139,10 +139,12 @@ bool KeyframeSequence::getSampleValue(float t, midp::array<float>& out) {
   if (blend && n != 4) return false;
   if (!linear && !blend && m_interpolation != STEP) return false;
 
-  // The valid range is clamped to the keyframes that exist.
+  // The valid range is clamped to the keyframes that exist. An empty range
+  // finds nothing: the keyframes of the last sampling stay in use.
   int first = m_validFirst < 0 ? 0 : m_validFirst;
   int last = m_validLast >= m_keyframeCount ? m_keyframeCount - 1 : m_validLast;
-  if (first > last) return false;
+  const bool found = first <= last;
+  auto held = [this](int i) { return i >= 0 && i < m_keyframeCount; };
 
   if (m_repeatMode == LOOP && m_duration != 0) {
     int turns = truncToInt(std::trunc(t / static_cast<float>(m_duration)));
@@ -151,15 +153,23 @@ bool KeyframeSequence::getSampleValue(float t, midp::array<float>& out) {
 
   float* o = out.elements();
   if (m_interpolation == STEP) {
-    int i = stepIndex(t, first, last);
-    if (m_currentIndices.length >= 1) m_currentIndices[0] = i;
+    int i = found ? stepIndex(t, first, last) : m_currentIndices[0];
+    if (!held(i)) return false;
+    m_currentIndices[0] = i;
     if (n > 0) std::memcpy(o, &m_values[i * n], sizeof(float) * n);
     return n > 0;
   }
 
   int i0, i1;
   float s;
-  bracket(t, first, last, i0, i1, s);
+  if (found) {
+    bracket(t, first, last, i0, i1, s);
+  } else {
+    i0 = m_currentIndices[0], i1 = m_currentIndices[1];
+    const long long t0 = m_currentTimes[0], t1 = m_currentTimes[1];
+    s = t1 > t0 ? (t - static_cast<float>(t0)) / static_cast<float>(t1 - t0) : 0.0f;
+  }
+  if (!held(i0) || !held(i1)) return false;
   const float* a = &m_values[i0 * n];
   const float* b = &m_values[i1 * n];
   if (linear) {

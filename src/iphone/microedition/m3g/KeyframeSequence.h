@@ -35,9 +35,11 @@ class KeyframeSequence : public Object3D {
   void setKeyframe(int index, int time, const midp::array<float>& value);
 
   // Writes the sample at sequenceTime into the first component-count floats
-  // of `out`. False, with `out` untouched, when nothing can be sampled: an
-  // unknown interpolation, a component count it cannot blend, no keyframe in
-  // the valid range, or `out` too short.
+  // of `out`. An empty valid range (first > last) finds no keyframes: the
+  // ones the last sampling found, and their times, are used again. False,
+  // with `out` untouched, when nothing can be sampled: an unknown
+  // interpolation, a component count it cannot blend, no keyframes to use,
+  // or `out` too short.
   bool getSampleValue(float sequenceTime, midp::array<float>& out);
 
   int getKeyframeCount() const { return m_keyframeCount; }
