@@ -164,17 +164,21 @@ TEST(LoaderDamage, RecordsThatDoNotFitTheirData) {
       // A track sizes its samples by the component count.
       {"a huge component count and no keyframes", ClassID::KEYFRAME_SEQUENCE,
        [&](M3GWriter& w) { sequenceHead(w, 0, 0x7FFFFFFF, 0); }},
-      {"8-bit keyframes without their bias and scale", ClassID::KEYFRAME_SEQUENCE,
-       [&](M3GWriter& w) {
-         sequenceHead(w, 1, 2, 1);
-         w.writeInt32(0);
-         w.writeUInt8(1);
-         w.writeUInt8(2);
-       }},
-      {"16-bit keyframes beyond the record", ClassID::KEYFRAME_SEQUENCE,
+      // Keyframes and vertex values that are not read take zeroed storage,
+      // which a load has a budget for.
+      {"16-bit keyframes beyond the budget", ClassID::KEYFRAME_SEQUENCE,
        [&](M3GWriter& w) { sequenceHead(w, 2, 0x40000000, 0x40000000); }},
-      {"a keyframe encoding outside 0 to 2", ClassID::KEYFRAME_SEQUENCE,
-       [&](M3GWriter& w) { sequenceHead(w, 3, 0, 0); }},
+      {"keyframes of another encoding beyond the budget", ClassID::KEYFRAME_SEQUENCE,
+       [&](M3GWriter& w) { sequenceHead(w, 3, 1, 0x7FFFFFFF); }},
+      {"keyframes of another encoding with negative components", ClassID::KEYFRAME_SEQUENCE,
+       [&](M3GWriter& w) { sequenceHead(w, 3, -1, 1); }},
+      {"keyframes of another encoding with a negative count", ClassID::KEYFRAME_SEQUENCE,
+       [&](M3GWriter& w) { sequenceHead(w, 1, 1, -1); }},
+      {"vertex values of another encoding beyond the budget", ClassID::VERTEX_ARRAY,
+       [](M3GWriter& w) {
+         rawObject3D(w, 9);
+         for (int v : {VertexArray::FLOAT, 255, 1, 0xFF, 0x7F}) w.writeUInt8(v);
+       }},
   };
   for (const Case& c : cases) {
     for (int compression : {0, 1}) {

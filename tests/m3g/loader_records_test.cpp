@@ -324,6 +324,7 @@ TEST(LoaderRecords, VertexBufferSlotsTakeArraysOfTheirShape) {
     const char* name;
     std::function<std::vector<int>(M3GWriter&)> arrays;  // positions, normals, colours, unit 0, unit 1, unit 2
     std::vector<bool> kept;
+    std::vector<int> roots = {ClassID::VERTEX_BUFFER};
   };
   auto array = [](M3GWriter& w, int type, int components, int vertices) {
     return arrayRecord(w, type, components, 0, vertices, vertices * components * VertexArray::componentSize(type));
@@ -358,7 +359,8 @@ TEST(LoaderRecords, VertexBufferSlotsTakeArraysOfTheirShape) {
          int image = imageRecord(w, Image2D::RGB, 1, 1, {}, bytes(3));
          return std::vector<int>{image, image, image, image, 0, 0};
        },
-       {false, false, false, false, false}},
+       {false, false, false, false, false},
+       {ClassID::IMAGE2D, ClassID::VERTEX_BUFFER}},
   };
   for (const Case& c : cases) {
     Loaded l(fileOf([&](M3GWriter& w) {
@@ -374,8 +376,9 @@ TEST(LoaderRecords, VertexBufferSlotsTakeArraysOfTheirShape) {
                               b->getColors() != nullptr, b->getTexCoords(0, scaleBias) != nullptr,
                               b->getTexCoords(1, scaleBias) != nullptr};
     EXPECT_EQ(kept, c.kept) << c.name;
-    // Every array was referred to, taken or not, and left the roots.
-    EXPECT_EQ(l.classIDs(), std::vector<int>{ClassID::VERTEX_BUFFER}) << c.name;
+    // Every array was referred to, taken or not, and left the roots; an
+    // object of another class stays one.
+    EXPECT_EQ(l.classIDs(), c.roots) << c.name;
   }
 }
 
@@ -456,8 +459,6 @@ TEST(LoaderRecords, InconsistentRecordsEndTheLoad) {
       {"a negative vertex count", [](M3GWriter& w) { arrayRecord(w, VertexArray::BYTE, 3, 0, 0xFFFF, 30); }},
       {"values short of vertex count x components",
        [](M3GWriter& w) { arrayRecord(w, VertexArray::FLOAT, 3, 0, 2, 23); }},
-      {"delta values short of vertex count x components",
-       [](M3GWriter& w) { arrayRecord(w, VertexArray::SHORT, 4, 1, 100, 10); }},
       {"a 32-bit index beyond 16 bits",
        [](M3GWriter& w) {
          w.beginObject(ClassID::TRIANGLE_STRIP_ARRAY);

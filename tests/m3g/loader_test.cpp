@@ -160,11 +160,18 @@ TEST(Loader, RootsAndReferences) {
          rawGroup(w, 2, {2});
        },
        {2}},
-      {"a reference to an object of the wrong class is null",
+      {"a reference to an object of the wrong class is null and leaves it a root",
        [&](M3GWriter& w) {
          int s = sequenceRecord(w, 1);
          rawGroup(w, 2, {s});
          trackRecord(w, 3, 0, s);
+       },
+       {1, 2, 3}},
+      {"only the references of the right class take an object from the roots",
+       [&](M3GWriter& w) {
+         int s = sequenceRecord(w, 1);
+         trackRecord(w, 2, 0, s);
+         trackRecord(w, 3, s, 0);
        },
        {2, 3}},
       {"a node already in a group is not taken by a second one",
@@ -366,6 +373,50 @@ TEST(Loader, KeyframeEncodingsOtherThanFloatsReadNoKeyframes) {
     EXPECT_EQ(s->getKeyframe(2, v), 0);
     EXPECT_EQ(v[0], 0.0f);
   }
+}
+
+// Keyframes and vertex values of encodings that are not read: each record
+// keeps its header, its data is not read (here it is not there at all), and
+// the objects after it still load.
+TEST(Loader, RecordsOfEncodingsNotReadKeepTheirHeaders) {
+  Loaded l(fileOf([](M3GWriter& w) {
+    for (int encoding : {1, 2, 7}) {
+      w.beginObject(ClassID::KEYFRAME_SEQUENCE);
+      rawObject3D(w, encoding);
+      for (int v : {KeyframeSequence::STEP, KeyframeSequence::LOOP, encoding}) w.writeUInt8(v);
+      for (int v : {800, 1, 2, 3, 4}) w.writeInt32(v);  // duration, range, components, keyframes
+      w.endObject();
+    }
+    w.beginObject(ClassID::VERTEX_ARRAY);
+    rawObject3D(w, 8);
+    for (int v : {VertexArray::SHORT, 3, 1, 0x05, 0x00}) w.writeUInt8(v);
+    w.endObject();
+    rawGroup(w, 9);
+  }));
+  EXPECT_EQ(userIDs(l), (std::vector<int>{1, 2, 7, 8, 9}));
+  ASSERT_EQ(l.size(), 5);
+  for (int i = 0; i < 3; ++i) {
+    auto* s = l.as<KeyframeSequence>(i, ClassID::KEYFRAME_SEQUENCE);
+    ASSERT_NE(s, nullptr) << i;
+    EXPECT_EQ(s->getInterpolationType(), KeyframeSequence::STEP) << i;
+    EXPECT_EQ(s->m_repeatMode, KeyframeSequence::LOOP) << i;
+    EXPECT_EQ(s->getDuration(), 800) << i;
+    EXPECT_EQ(s->getValidRangeFirst(), 1) << i;
+    EXPECT_EQ(s->getValidRangeLast(), 2) << i;
+    EXPECT_EQ(s->getComponentCount(), 3) << i;
+    ASSERT_EQ(s->getKeyframeCount(), 4) << i;
+    float v[3] = {-1, -1, -1};
+    EXPECT_EQ(s->getKeyframe(3, v), 0) << i;
+    EXPECT_EQ(v[2], 0.0f) << i;
+  }
+  auto* array = l.as<VertexArray>(3, ClassID::VERTEX_ARRAY);
+  ASSERT_NE(array, nullptr);
+  EXPECT_EQ(array->getVertexCount(), 5);
+  EXPECT_EQ(array->getComponentCount(), 3);
+  EXPECT_EQ(array->getComponentType(), VertexArray::SHORT);
+  short values[15];
+  array->get(0, 5, values);
+  EXPECT_EQ(std::vector<short>(values, values + 15), std::vector<short>(15, 0));
 }
 
 TEST(Loader, RecordLengthBoundsItsReader) {

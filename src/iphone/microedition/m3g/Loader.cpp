@@ -40,6 +40,10 @@ constexpr int COMPRESSION_ZLIB = 1;
 // not in the file, so its size cannot bound them.
 constexpr long long MUTABLE_IMAGE_BYTES = 16LL << 20;
 
+// Zeroed storage that records of encodings not read (vertex values,
+// keyframes) may claim in one load beyond the bytes those records hold.
+constexpr long long UNREAD_DATA_BYTES = 16LL << 20;
+
 template <int... ids>
 bool classIs(int id) {
   return ((id == ids) || ...);
@@ -85,6 +89,7 @@ struct Loader::Table {
   }
 
   long long mutableImageBytes = 0;
+  long long unreadDataBytes = 0;
   // The report's list of objects read, when a report is kept.
   std::vector<LoadReport::Entry>* read = nullptr;
   // The first fault of a section: its offset in the section's objects, the
@@ -268,9 +273,24 @@ struct Loader::Reader {
   T* reference(bool (*accepts)(int)) {
     int index = i32();
     Object3D* o = table.at(index);
-    if (!o) return nullptr;
+    if (!o || !accepts(o->getM3GUniqueClassID())) return nullptr;
     referenced.push_back(index);
-    return accepts(o->getM3GUniqueClassID()) ? static_cast<T*>(o) : nullptr;
+    return static_cast<T*>(o);
+  }
+  // Claims zeroed storage of n items of `itemBytes` for data that is not
+  // read: as much as the rest of the record holds is free, the remainder
+  // counts against the load's budget. The record fails when n or itemBytes
+  // is negative or the budget is passed.
+  bool claimUnread(long long n, long long itemBytes) {
+    if (bad) return false;
+    const long long held = static_cast<long long>(left);
+    const long long room = UNREAD_DATA_BYTES - table.unreadDataBytes + held;
+    if (n < 0 || itemBytes < 0 || (itemBytes > 0 && n > room / itemBytes)) {
+      fail();
+      return false;
+    }
+    if (n * itemBytes > held) table.unreadDataBytes += n * itemBytes - held;
+    return true;
   }
 
   const unsigned char* p;
@@ -561,15 +581,17 @@ Object3D* Loader::loadKeyframeSequence(Reader& in) {
   int last = in.i32();
   int components = in.i32();
   int keyframes = in.i32();
-  // A sequence has at least one keyframe of at least one component, and
-  // every encoding stores its keyframes in the record: a time and the
-  // values as 32-bit floats (0), or a bias and a scale per component and
-  // then 8-bit (1) or 16-bit (2) values. So the bytes present bound every
-  // size made from the counts. Only encoding 0 is read.
-  int valueBytes = encoding == 0 ? 4 : encoding == 1 ? 1 : encoding == 2 ? 2 : 0;
-  if (valueBytes == 0 || components < 1 || keyframes < 1) in.fail();
-  long long header = encoding == 0 ? 0 : 8LL * components;
-  if (!in.fits(keyframes, 4 + static_cast<long long>(valueBytes) * components, header)) return o;
+  if (encoding == 0) {
+    // At least one keyframe of at least one component, each a time and the
+    // values as 32-bit floats: the bytes present bound the sizes.
+    if (components < 1 || keyframes < 1) in.fail();
+    if (!in.fits(keyframes, 4 + 4LL * components)) return o;
+  } else {
+    // Keyframes of other encodings are not read: the sequence keeps its
+    // header and zeroed keyframes.
+    if (components < 0) in.fail();
+    if (!in.claimUnread(keyframes, 4 + 4LL * components)) return o;
+  }
   o->setInterpolation(interpolation);
   o->m_repeatMode = repeatMode;
   o->setDuration(duration);
@@ -809,13 +831,18 @@ Object3D* Loader::loadVertexArray(Reader& in) {
   int encoding = in.u8();
   int vertices = in.i16();
   if (vertices < 0) in.fail();
-  // Every encoding stores vertex count x component count values.
   int size = VertexArray::componentSize(type);
   long long values = static_cast<long long>(vertices) * components;
+  if (encoding != 0) {
+    // Values of other encodings are not read: the array keeps its format
+    // and zeroed values.
+    if (in.claimUnread(values, size)) o->setFormat(vertices, components, type);
+    return o;
+  }
   const unsigned char* p = in.bytes(values * size);
   if (in.bad) return o;
   o->setFormat(vertices, components, type);
-  if (encoding != 0 || size == 0 || values == 0) return o;
+  if (size == 0 || values == 0) return o;
   // The new array's storage is packed and the file little-endian: on a
   // little-endian machine the values are copied as they are.
   if (std::endian::native == std::endian::little && o->getByteStride() == components * size && o->getData()) {
