@@ -7,6 +7,9 @@ namespace demodata {
 const std::vector<Area>& areas() {
   static const std::vector<Area> list = {
       {"engine", writeEngine},
+      {"cars", writeCars},
+      {"tracks", writeTracks},
+      {"events", writeEvents},
   };
   return list;
 }

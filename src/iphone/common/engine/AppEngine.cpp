@@ -60,6 +60,7 @@ AppEngine::AppEngine(TarvoApp* m)
       noticeUp(false) {
   // Game data set-up that belongs to the constructor (the cache flags of
   // every resource) is added here by the data areas.
+  initGameData();
 
   AnimationManager::constructAnimationManager(animationData);
   AnimationManager::loadSubimageFile(animationData, resourceManager);
@@ -103,11 +104,16 @@ void AppEngine::start() {
   for (int track = 0; track < 4; ++track) jukebox->addTrack(track);
 
   // 3. Tracks and splines.
+  loadTrackData();
+  loadSplineData();
   // 4. Cars.
+  loadCarData();
   // 5. Track objects.
+  loadObjectData();
   // 6. The appearance library.
   // 7. The tuner shop.
   // 8. Events and sectors.
+  loadEventSectorData();
   // 9. The text bank and fonts.
   // 10. The settings record.
   // 11. The default career, then the saved one over it.

@@ -19,6 +19,9 @@
 #include <functional>
 #include <mutex>
 
+#include "iphone/common/engine/CarData.h"
+#include "iphone/common/engine/EventData.h"
+#include "iphone/common/engine/TrackData.h"
 #include "iphone/generic/AnimationManager.h"
 #include "iphone/generic/AnimationManager3D.h"
 #include "iphone/generic/JukeboxBGM.h"
@@ -213,6 +216,93 @@ class AppEngine : public midp::Canvas, public midp::PlayerListener {
 
   // ---- Game data (the data areas add their loaders and getters here) ----
 
+  // Data tables (AppEngineData.cpp). Filled by start before the frame thread
+  // exists, then only read. A missing or damaged file leaves its tables
+  // empty (one line names it); an index outside a table answers 0, -1 or an
+  // empty array, and the record getters a shared default record.
+
+  void loadTrackData();
+  void loadSplineData();
+  void loadCarData();
+  void loadObjectData();
+  void loadEventSectorData();
+  // Prints the sizes of the data tables, once per engine.
+  void printDataTableSizes();
+
+  // Cars.
+  int getNumCars() const { return carTable.count(); }
+  short getCarMakeStringID(short c) const;
+  short getCarDescriptionStringID(int c) const;
+  short getCarMeshChassisResID(int c) const;
+  short getCarTextureResID(int c) const;
+  short getCarTextureBodykitResID(int c) const;
+  short getCarUnlockSector(int c) const;
+  short getCarUnlockEvent(int c) const;
+  int getRequiredStylePointsForCar(int c) const;
+  int getCarPrice(int c) const;
+  // True when (flags & mask) is not 0.
+  bool getCarFlags(int c, int mask) const;
+  int getCarDefaultColor(int c) const;
+  int getCarDefaultWheelMeshId(int c) const;
+  int getCarChassisYMinF(int c, bool bodyKit) const;
+  int getCarChassisYMaxF(int c, bool bodyKit) const;
+  int getCarParamSteeringInc(int c) const;
+  int getCarParamRollOffset(int c) const;
+  int getCarParamRollSlope(int c) const;
+  int getCarParamRollSteer(int c) const;
+  signed char getCarNumGears(int c) const;
+  // The gear count of the career's active car.
+  signed char getCarNumGears() const;
+  int getCarGearAccel(int c, signed char g) const;
+  int getCarGearMaxSpeed(int c, signed char g) const;
+  // The car table's own arrays (shared): copy before changing.
+  midp::array<int> getCarGearAccelData(int c) const;
+  midp::array<int> getCarGearMaxSpeedData(int c) const;
+  midp::array<int> getCarGearMinSpeedData(int c) const;
+  int getCarEngineSoundHi(int c) const;
+  int getCarEngineSoundMed(int c) const;
+  int getCarEngineSoundLo(int c) const;
+
+  // Sectors, events and cut-scenes.
+  Sector* getSector(int s) const;
+  Sector* getCurrentSector() const;
+  Event* getEvent(int s, int e) const;
+  Event* getCurrentEvent() const;
+  int getCurrentEventType() const { return getCurrentEvent()->type; }
+  signed char getEventCount(int s) const;
+  Cutscene* getEventCutscene(int s, int e, int k) const;
+  Cutscene* getCurrentEventCutscene(int k) const;
+  static bool isRaceEvent(int type) { return eventdata::isRaceEvent(type); }
+  static int getEventName(int type) { return eventdata::eventName(type); }
+  // The once-per-type hint flags (types 0-9; false and nothing outside).
+  bool getEventTypeHintShown(int type) const;
+  void setEventTypeHintShown(int type);
+
+  // Tracks, splines and track objects.
+  void loadTrack(int t) { currentTrack = t; }
+  int getCurrentTrack() const { return currentTrack; }
+  int getTrackEnvironment() const;
+  int getTrackEnvironmentResID() const;
+  int getTrackEnvironmentMapResID() const;
+  int getTrackSkyDomeGeomResID() const;
+  int getTrackSkyDomeTextureResID() const;
+  int getTrackFogColor() const;
+  int getTrackDataResID() const;
+  int getTrackFlags(int t) const;
+  int getTrackDistance(int t) const;
+  midp::array<midp::array<int> > getSplineNodes(int i) const;
+  midp::array<int> getSplineBoundingBox(int i) const;
+  int getObjectCarType(int i) const;
+  int getObjectMesh(int i) const;
+  int getObjectFlags(int i) const;
+  int getObjectCost(int i) const;
+  int getObjectWeight(int i) const;
+  int getObjectHealthMultiplier(int i) const;
+  int getObjectColor(int i) const;
+  // The cache group of a resource (ResourceManager's cache asks for it, on
+  // any thread).
+  int getCacheFlags(int resourceId) const;
+
   // ---- Members: the engine ----
 
   TarvoApp* midlet;  // not referenced
@@ -284,7 +374,28 @@ class AppEngine : public midp::Canvas, public midp::PlayerListener {
 
   // ---- Members: game data (the data areas add theirs here) ----
 
+  CarTable carTable;
+  TrackTable trackTable;
+  SplineTable splineTable;
+  ObjectTable objectTable;
+  midp::array<Sector> sectors;
+  // Answered for a sector, event or cut-scene outside the tables.
+  Sector defaultSector;
+  Event defaultEvent;
+  Cutscene defaultCutscene;
+  int currentTrack = 0;
+  // The current race (career record).
+  signed char currentRaceSector = 0;
+  signed char currentRaceEvent = 0;
+  // Per event type (career record); made by the constructor.
+  midp::array<bool> hintFlags;
+  bool dataTableSizesPrinted = false;
+
  private:
+  // The constructor's part of the data areas: the hint flags and the cache
+  // flags function.
+  void initGameData();
+  static int cacheFlagsOfCanvas(int resourceId);
   void resetFade();
   Scene* makeScene(int id);
 };
