@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Held.h"
@@ -276,4 +280,99 @@ TEST(Image2D, DestructorQueuesTheTextureName) {
     EXPECT_TRUE(midp::DECREF(img));
     EXPECT_EQ(glesRemovedTextureCount() - before, c.queued) << c.name;
   }
+}
+
+namespace {
+
+// The chain as first built, each level straight from the level-0 source:
+// pixel (x, y) of level i sums the source block of 2^sy rows by 2^sx columns
+// at (x << sx, y << sy) and shifts the sums right by sx + sy. Kept apart from
+// the image's own code so that a faster build can be held against it.
+std::vector<Bytes> referenceLevels(int format, int width, int height, int channels,
+                                   const std::function<const unsigned char*(size_t)>& fetch) {
+  std::vector<Bytes> levels;
+  int count = 0;
+  while ((1 << count) <= width || (1 << count) <= height) ++count;
+  int sx = 0, sy = 0;
+  for (int level = 0; level < count; ++level) {
+    int w = std::max(1, width >> level), h = std::max(1, height >> level);
+    if (level > 0) {
+      if (w != std::max(1, width >> (level - 1))) sx = level;
+      if (h != std::max(1, height >> (level - 1))) sy = level;
+    }
+    Bytes out;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        uint64_t sum[4] = {0, 0, 0, 0};
+        for (int by = 0; by < (1 << sy); ++by)
+          for (int bx = 0; bx < (1 << sx); ++bx) {
+            const unsigned char* p = fetch(static_cast<size_t>((y << sy) + by) * width + ((x << sx) + bx));
+            for (int c = 0; c < channels; ++c) sum[c] += p[c];
+          }
+        unsigned char avg[4];
+        for (int c = 0; c < channels; ++c) avg[c] = static_cast<unsigned char>(sum[c] >> (sx + sy));
+        if (format == 101) {
+          uint16_t packed = static_cast<uint16_t>(((avg[0] & 0xF8) << 8) | ((avg[1] & 0xFC) << 3) | (avg[2] >> 3));
+          out.push_back(static_cast<unsigned char>(packed));
+          out.push_back(static_cast<unsigned char>(packed >> 8));
+        } else {
+          out.insert(out.end(), avg, avg + channels);
+        }
+      }
+    }
+    levels.push_back(out);
+  }
+  return levels;
+}
+
+// Bytes that carry into every bit of a sum: mostly high values, some low.
+Bytes noise(size_t n, unsigned seed) {
+  Bytes v(n);
+  for (size_t i = 0; i < n; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    unsigned r = seed >> 16;
+    v[i] = static_cast<unsigned char>(r % 5 == 0 ? r & 0x0F : 0xF0 | (r & 0x0F));
+  }
+  return v;
+}
+
+}  // namespace
+
+TEST(Image2D, LevelsMatchTheReferenceChain) {
+  const int formats[] = {96, 97, 98, 99, 100, 101};
+  const std::pair<int, int> sizes[] = {{1, 1},  {2, 2},  {3, 5},   {7, 1},   {1, 9},  {16, 16},
+                                       {17, 33}, {64, 4}, {5, 128}, {255, 3}, {6, 6}, {100, 37}};
+  unsigned seed = 1;
+  for (int format : formats) {
+    const int channels = format == 96 || format == 97 ? 1 : format == 98 ? 2 : format == 100 ? 4 : 3;
+    for (auto [w, h] : sizes) {
+      std::string what = std::to_string(format) + " " + std::to_string(w) + "x" + std::to_string(h);
+      Bytes pixels = noise(static_cast<size_t>(w) * h * channels, ++seed);
+      std::vector<Bytes> want = referenceLevels(format, w, h, channels, [&](size_t i) { return &pixels[i * channels]; });
+      Held<Image2D> img(committed(format, w, h, pixels));
+      ASSERT_EQ(img->getNumMipMapLevels(), static_cast<int>(want.size())) << what;
+      // The smallest level first: asking for any lower level builds them all.
+      for (int i = static_cast<int>(want.size()) - 1; i >= 0; --i) EXPECT_EQ(level(*img, i), want[i]) << what << " level " << i;
+
+      if (format == 101) continue;  // no paletted form
+      // Paletted: 200 entries, indices up to 255 (past the palette: zeros).
+      Bytes palette = noise(200 * static_cast<size_t>(channels), ++seed);
+      Bytes indices = noise(static_cast<size_t>(w) * h, ++seed);
+      static const unsigned char kNone[4] = {0, 0, 0, 0};
+      std::vector<Bytes> wantPaletted = referenceLevels(format, w, h, channels, [&](size_t i) {
+        return indices[i] < 200 ? &palette[indices[i] * static_cast<size_t>(channels)] : kNone;
+      });
+      Held<Image2D> pal(paletted(format, w, h, palette, indices));
+      for (int i = 0; i < static_cast<int>(wantPaletted.size()); ++i)
+        EXPECT_EQ(level(*pal, i), wantPaletted[i]) << what << " paletted level " << i;
+    }
+  }
+}
+
+TEST(Image2D, DeepLevelSumsDoNotOverflow) {
+  // 2^25 white pixels: the last level's sum needs more than 32 bits.
+  const int w = 8192, h = 4096;
+  Held<Image2D> img(committed(Image2D::LUMINANCE, w, h, Bytes(static_cast<size_t>(w) * h, 255)));
+  ASSERT_EQ(img->getNumMipMapLevels(), 14);
+  for (int i : {13, 12, 1}) EXPECT_EQ(level(*img, i), Bytes(img->getMipMapDataSize(i), 255)) << "level " << i;
 }

@@ -259,3 +259,36 @@ TEST(Render3DTextures, TextureNameDeletedAtTheNextBind) {
   EXPECT_FALSE(glIsTexture(name));
   EXPECT_EQ(glesRemovedTextureCount(), 0);
 }
+
+TEST(Render3DTextures, LowerLevelsGoUpWhenAFilterFirstSamplesThem) {
+  REQUIRE_GL();
+  // Red and blue pixels in a checker: every level below the base is purple.
+  auto checker = [] {
+    std::vector<unsigned int> pixels;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) pixels.push_back((x + y) & 1 ? 0xFF0000FF : 0xFFFF0000);
+    return rgbaImage(64, 64, pixels);
+  };
+  auto redOrBlue = [](unsigned int c) { return sameColour(c, kRed, 0) || sameColour(c, kBlue, 0); };
+  const std::vector<Probe> purple = {{-0.5f, -0.5f, 0x7F007F}, {0.4f, 0.6f, 0x7F007F}};
+
+  // Sampled from the chain at its first bind.
+  Held<Image2D> mipmapped(checker());
+  Held<Texture2D> mip(texture(mipmapped, Texture2D::FILTER_NEAREST, Texture2D::FILTER_NEAREST));
+  expectProbes(drawTextured(mip, 50.0f), purple, "a level filter");
+  EXPECT_EQ(mipmapped->getPlatformData()->pendingLevel, 0);
+
+  // The base alone at the first bind; the same image under a level filter
+  // later gets the levels below.
+  Held<Image2D> shared(checker());
+  Held<Texture2D> base(texture(shared, Texture2D::FILTER_NEAREST, Texture2D::FILTER_BASE_LEVEL));
+  Frame f = drawTextured(base, 50.0f);
+  for (float x : {-0.5f, 0.4f}) EXPECT_TRUE(redOrBlue(at(f, x, x))) << std::hex << at(f, x, x);
+  EXPECT_EQ(shared->getPlatformData()->pendingLevel, 1);
+  EXPECT_EQ(shared->getHeldMipMapLevels(), 0) << "pixels given up after the first upload";
+  Held<Texture2D> later(texture(shared, Texture2D::FILTER_LINEAR, Texture2D::FILTER_LINEAR));
+  expectProbes(drawTextured(later, 50.0f), purple, "a level filter after the base alone");
+  EXPECT_EQ(shared->getPlatformData()->pendingLevel, 0);
+  f = drawTextured(base, 50.0f);
+  for (float x : {-0.5f, 0.4f}) EXPECT_TRUE(redOrBlue(at(f, x, x))) << "the base filter again";
+}

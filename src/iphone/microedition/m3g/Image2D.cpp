@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "iphone/microedition/iphone/TextureDeletion.h"
@@ -99,7 +100,9 @@ Image2D::Image2D()
       m_bitsPerPixel(0),
       m_levelCount(0),
       m_levels(nullptr),
-      m_heldLevels(0) {}
+      m_heldLevels(0),
+      m_pendingChannels(0),
+      m_source(nullptr) {}
 
 Image2D::~Image2D() {
   freeLevels();
@@ -125,6 +128,19 @@ void Image2D::freeLevels() {
   delete[] m_levels;
   m_levels = nullptr;
   m_heldLevels = 0;
+  delete[] m_source;
+  m_source = nullptr;
+  m_pendingChannels = 0;
+}
+
+unsigned char* Image2D::allocateLevel(int level) const {
+  if (!m_levels[level]) m_levels[level] = new unsigned char[static_cast<size_t>(levelSize(level))];
+  return m_levels[level];
+}
+
+unsigned char* Image2D::levelBuffer(int level) const {
+  if (!m_levels[level]) m_levels[level] = new unsigned char[static_cast<size_t>(levelSize(level))]();
+  return m_levels[level];
 }
 
 int Image2D::getMipMapWidth(int level) const {
@@ -198,50 +214,117 @@ void Image2D::set(int format, int width, int height) {
     return;
   }
 
-  m_levels = new unsigned char*[count];
-  for (int i = 0; i < count; ++i) m_levels[i] = new unsigned char[static_cast<size_t>(levelSize(i))]();
+  m_levels = new unsigned char*[count]();
   m_heldLevels = count;
 }
 
-// Every level from the level-0 source, never from the level above: pixel
-// (x, y) of a level averages the source block of 2^sy rows by 2^sx columns
-// at (x << sx, y << sy), where a shift becomes the level number whenever that
-// side shrinks and stops growing once the side is 1 pixel. The averages
-// truncate. `fetch(i)` gives the channels of source pixel i.
-template <class Fetch>
-void Image2D::filterLevels(int channels, Fetch fetch) {
-  if (m_width <= 0 || m_height <= 0) return;
-  int sx = 0, sy = 0;
-  for (int level = 0; level < m_heldLevels; ++level) {
-    int w = getMipMapWidth(level), h = getMipMapHeight(level);
-    if (level > 0) {
-      if (w != getMipMapWidth(level - 1)) sx = level;
-      if (h != getMipMapHeight(level - 1)) sy = level;
-    }
-    unsigned char* out = m_levels[level];
-    for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        uint64_t sum[4] = {0, 0, 0, 0};
-        for (int by = 0; by < (1 << sy); ++by) {
-          size_t row = static_cast<size_t>((y << sy) + by) * static_cast<size_t>(m_width);
-          for (int bx = 0; bx < (1 << sx); ++bx) {
-            const unsigned char* p = fetch(row + static_cast<size_t>((x << sx) + bx));
-            for (int c = 0; c < channels; ++c) sum[c] += p[c];
-          }
+namespace {
+
+// One level's block sums from the level above: each output pixel adds the
+// xs x ys input pixels at (x * xs, y * ys), channel by channel. `out` may be
+// `in` (the sums then shrink in place: no pixel is overwritten before it is
+// read).
+template <int C, class In, class Sum>
+void sumBlocks(const In* in, int inWidth, Sum* out, int width, int height, int xs, int ys) {
+  const size_t inRow = static_cast<size_t>(inWidth) * C;
+  for (int y = 0; y < height; ++y) {
+    const In* r0 = in + static_cast<size_t>(y) * static_cast<size_t>(ys) * inRow;
+    const In* r1 = ys == 2 ? r0 + inRow : nullptr;
+    Sum* o = out + static_cast<size_t>(y) * static_cast<size_t>(width) * C;
+    for (int x = 0; x < width; ++x) {
+      const size_t at = static_cast<size_t>(x) * static_cast<size_t>(xs) * C;
+      Sum s[C];
+      for (int c = 0; c < C; ++c) {
+        Sum v = r0[at + c];
+        if (xs == 2) v += r0[at + C + c];
+        if (r1) {
+          v += r1[at + c];
+          if (xs == 2) v += r1[at + C + c];
         }
-        unsigned char avg[4];
-        for (int c = 0; c < channels; ++c) avg[c] = static_cast<unsigned char>(sum[c] >> (sx + sy));
-        if (m_format == RGB565) {
-          uint16_t packed = static_cast<uint16_t>(((avg[0] & 0xF8) << 8) | ((avg[1] & 0xFC) << 3) | (avg[2] >> 3));
-          std::memcpy(out, &packed, 2);
-          out += 2;
-        } else {
-          std::memcpy(out, avg, static_cast<size_t>(channels));
-          out += channels;
-        }
+        s[c] = v;
       }
+      for (int c = 0; c < C; ++c) o[c] = s[c];
+      o += C;
     }
   }
+}
+
+template <class In, class Sum>
+void sumBlocks(int channels, const In* in, int inWidth, Sum* out, int width, int height, int xs, int ys) {
+  switch (channels) {
+    case 1:
+      sumBlocks<1>(in, inWidth, out, width, height, xs, ys);
+      break;
+    case 2:
+      sumBlocks<2>(in, inWidth, out, width, height, xs, ys);
+      break;
+    case 3:
+      sumBlocks<3>(in, inWidth, out, width, height, xs, ys);
+      break;
+    default:
+      sumBlocks<4>(in, inWidth, out, width, height, xs, ys);
+      break;
+  }
+}
+
+uint16_t pack565(unsigned r, unsigned g, unsigned b) {
+  return static_cast<uint16_t>(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3));
+}
+
+}  // namespace
+
+// Pixel (x, y) of level i averages the level-0 block of 2^sy rows by 2^sx
+// columns at (x << sx, y << sy), where a shift becomes the level number
+// whenever that side shrinks and stops growing once the side is 1 pixel; the
+// averages truncate. Each level's block sums are the sums of 2, or 4, sums of
+// the level above, so one pass per level reads only the level above.
+template <class Sum>
+void Image2D::buildLowerLevelsWith(int channels) const {
+  const unsigned char* source = m_source ? m_source : m_levels[0];
+  std::unique_ptr<Sum[]> sums(
+      new Sum[static_cast<size_t>(getMipMapWidth(1)) * static_cast<size_t>(getMipMapHeight(1)) * channels]);
+  int aboveWidth = m_width, aboveHeight = m_height, shift = 0;
+  for (int level = 1; level < m_heldLevels; ++level) {
+    int w = getMipMapWidth(level), h = getMipMapHeight(level);
+    int xs = w != aboveWidth ? 2 : 1, ys = h != aboveHeight ? 2 : 1;
+    shift += (xs == 2) + (ys == 2);
+    if (level == 1)
+      sumBlocks(channels, source, aboveWidth, sums.get(), w, h, xs, ys);
+    else
+      sumBlocks(channels, static_cast<const Sum*>(sums.get()), aboveWidth, sums.get(), w, h, xs, ys);
+    unsigned char* out = allocateLevel(level);
+    const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
+    if (m_format == RGB565) {
+      for (size_t i = 0; i < pixels; ++i) {
+        const Sum* p = sums.get() + 3 * i;
+        uint16_t packed = pack565(static_cast<unsigned>(p[0] >> shift), static_cast<unsigned>(p[1] >> shift),
+                                  static_cast<unsigned>(p[2] >> shift));
+        std::memcpy(out + 2 * i, &packed, 2);
+      }
+    } else {
+      for (size_t i = 0; i < pixels * channels; ++i) out[i] = static_cast<unsigned char>(sums[i] >> shift);
+    }
+    aboveWidth = w;
+    aboveHeight = h;
+  }
+}
+
+void Image2D::buildLowerLevels() const {
+  const int channels = m_pendingChannels;
+  m_pendingChannels = 0;
+  if (channels == 0) return;
+  // The deepest block holds 2^(halvings of both sides) pixels: 32-bit sums
+  // hold 255 times up to 2^24 of them.
+  int halvings = 0;
+  for (int level = 1; level < m_heldLevels; ++level)
+    halvings += (getMipMapWidth(level) != getMipMapWidth(level - 1)) +
+                (getMipMapHeight(level) != getMipMapHeight(level - 1));
+  if (halvings <= 24)
+    buildLowerLevelsWith<uint32_t>(channels);
+  else
+    buildLowerLevelsWith<uint64_t>(channels);
+  delete[] m_source;
+  m_source = nullptr;
 }
 
 void Image2D::commit(const unsigned char* pixels) {
@@ -249,7 +332,26 @@ void Image2D::commit(const unsigned char* pixels) {
   if (m_heldLevels == 0) return;
   int channels = filteredChannels(m_format);
   if (channels) {
-    filterLevels(channels, [pixels, channels](size_t i) { return pixels + i * static_cast<size_t>(channels); });
+    delete[] m_source;
+    m_source = nullptr;
+    m_pendingChannels = 0;
+    if (m_width <= 0 || m_height <= 0) return;
+    const size_t count = static_cast<size_t>(m_width) * static_cast<size_t>(m_height);
+    unsigned char* out = allocateLevel(0);
+    if (m_format == RGB565) {
+      for (size_t i = 0; i < count; ++i) {
+        const unsigned char* p = pixels + 3 * i;
+        uint16_t packed = pack565(p[0], p[1], p[2]);
+        std::memcpy(out + 2 * i, &packed, 2);
+      }
+      if (m_heldLevels > 1) {
+        m_source = new unsigned char[3 * count];
+        std::memcpy(m_source, pixels, 3 * count);
+      }
+    } else {
+      std::memcpy(out, pixels, count * static_cast<size_t>(channels));
+    }
+    if (m_heldLevels > 1) m_pendingChannels = channels;
     return;
   }
   switch (m_format) {
@@ -258,7 +360,7 @@ void Image2D::commit(const unsigned char* pixels) {
       size_t offset = ATC_LEVEL_HEADER;
       for (int i = 0; i < m_heldLevels; ++i) {
         size_t size = static_cast<size_t>(levelSize(i));
-        std::memcpy(m_levels[i], pixels + offset, size);
+        std::memcpy(allocateLevel(i), pixels + offset, size);
         offset += size + ATC_LEVEL_HEADER;
       }
       break;
@@ -268,7 +370,7 @@ void Image2D::commit(const unsigned char* pixels) {
       size_t offset = 0;
       for (int i = 0; i < m_heldLevels; ++i) {
         size_t size = static_cast<size_t>(levelSize(i));
-        std::memcpy(m_levels[i], pixels + offset, size);
+        std::memcpy(allocateLevel(i), pixels + offset, size);
         if (getMipMapWidth(i) > PVRTC_SHARED_WIDTH) offset += size;
       }
       break;
@@ -283,13 +385,19 @@ void Image2D::commit(const midp::array<signed char>& palette, const signed char*
   if (m_heldLevels == 0) return;
   int channels = paletteEntryBytes(m_format);
   if (!channels) return;
+  m_pendingChannels = 0;
+  if (m_width <= 0 || m_height <= 0) return;
   const unsigned char* entries = reinterpret_cast<const unsigned char*>(palette.elements());
-  int entryCount = palette.length / channels;
+  const int entryCount = palette.length / channels;
+  const size_t count = static_cast<size_t>(m_width) * static_cast<size_t>(m_height);
+  unsigned char* out = allocateLevel(0);
   static const unsigned char kNone[4] = {0, 0, 0, 0};
-  filterLevels(channels, [=](size_t i) {
+  for (size_t i = 0; i < count; ++i, out += channels) {
     int index = static_cast<unsigned char>(indices[i]);
-    return index < entryCount ? entries + index * channels : kNone;
-  });
+    const unsigned char* entry = index < entryCount ? entries + index * channels : kNone;
+    for (int c = 0; c < channels; ++c) out[c] = entry[c];
+  }
+  if (m_heldLevels > 1) m_pendingChannels = channels;
 }
 
 void Image2D::discard() { freeLevels(); }
@@ -298,7 +406,8 @@ const unsigned char* Image2D::getMipMapData(int level) const {
   if (m_heldLevels == 0) return nullptr;
   if (level < 0) level = 0;
   if (level >= m_heldLevels) level = m_heldLevels - 1;
-  return m_levels[level];
+  if (level > 0 && m_pendingChannels) buildLowerLevels();
+  return levelBuffer(level);
 }
 
 int Image2D::getMipMapDataSize(int level) const {

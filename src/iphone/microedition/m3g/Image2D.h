@@ -14,6 +14,13 @@
 // Level i is max(1, width >> i) x max(1, height >> i) pixels and holds
 // (bits per pixel x w x h + 7) / 8 bytes, at least 8 (120), 16 (121) or
 // 32 (122-125). A level that no commit writes holds zeros.
+//
+// The box-filtered levels below level 0 are built at the first ask for any of
+// them, all at once, each from the one above by integer sums (so each pixel
+// is still the truncated average of its whole source block): textures that
+// sample level 0 only never pay for them. Level buffers are allocated at
+// their first write or ask. Asking is not thread-safe: the image is read by
+// one thread at a time (the loader's, then the frame thread).
 #pragma once
 
 #include "iphone/microedition/m3g/Object3D.h"
@@ -29,6 +36,9 @@ struct Image2DPlatformData {
   int wrapT;
   // Called with the record by the image's destructor; null while none is set.
   void (*destructor)(Image2DPlatformData* data);
+  // The first image level not uploaded because no filter so far sampled the
+  // levels below the base; 0 once the texture has them all.
+  int pendingLevel;
 };
 
 // The destructor the renderer installs when it creates a texture: any
@@ -69,10 +79,10 @@ class Image2D : public Object3D {
   void set(int format, int width, int height);
   // Fills the levels from level-0 source data and makes the image immutable:
   // formats 96-101 by box filtering pixels of 1 (A or L), 2 (L, A), 3 (R, G,
-  // B; also for 101) or 4 (R, G, B, A) bytes; ATC levels each after a 12-byte
-  // header; PVRTC 4 bpp levels back to back, those 8 pixels wide or narrower
-  // sharing one. Other formats store nothing. Reads getCommitSourceSize()
-  // bytes.
+  // B; also for 101) or 4 (R, G, B, A) bytes (level 0 now, the others when
+  // first asked for); ATC levels each after a 12-byte header; PVRTC 4 bpp
+  // levels back to back, those 8 pixels wide or narrower sharing one. Other
+  // formats store nothing. Reads getCommitSourceSize() bytes.
   void commit(const unsigned char* pixels);
   // The same from one index byte per level-0 pixel into a palette of entries
   // of 1, 2, 3 or 4 bytes (formats 96-100). An index past the palette's last
@@ -94,7 +104,8 @@ class Image2D : public Object3D {
   int getMipMapWidth(int level) const;
   int getMipMapHeight(int level) const;
   // The buffer of the level (a level past the last gives the last); null
-  // when the image holds no levels.
+  // when the image holds no levels. Asking for a level below 0 builds the
+  // pending ones.
   const unsigned char* getMipMapData(int level) const;
   // The level's byte size (past the last: the last's); 0 without levels.
   int getMipMapDataSize(int level) const;
@@ -113,8 +124,14 @@ class Image2D : public Object3D {
   long long levelSize(int level) const;
   long long sourceSize() const;
   void freeLevels();
-  template <class Fetch>
-  void filterLevels(int channels, Fetch fetch);
+  // The level's buffer, allocated zero-filled when nothing wrote it yet.
+  unsigned char* levelBuffer(int level) const;
+  // The level's buffer, allocated uninitialised for a caller that fills it.
+  unsigned char* allocateLevel(int level) const;
+  // Builds every pending level below level 0.
+  void buildLowerLevels() const;
+  template <class Sum>
+  void buildLowerLevelsWith(int channels) const;
 
   Image2DPlatformData* m_platformData;
   int m_format;
@@ -123,8 +140,15 @@ class Image2D : public Object3D {
   bool m_mutable;
   int m_bitsPerPixel;
   int m_levelCount;
+  // Entries stay null until their level is written or asked for.
   unsigned char** m_levels;
   int m_heldLevels;
+  // Bytes a pixel of the source that the lower levels are still to be built
+  // from (level 0, or m_source); 0 when none are pending.
+  mutable int m_pendingChannels;
+  // RGB565 only: the 8-bit R, G, B level-0 source, kept while the lower
+  // levels are pending.
+  mutable unsigned char* m_source;
 };
 
 MIDP_METACLASS(Image2DClass)

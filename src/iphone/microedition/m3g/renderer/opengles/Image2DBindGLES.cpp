@@ -111,15 +111,23 @@ void decodeLevel(int format, const unsigned char* data, int size, int w, int h, 
     for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
 }
 
-void uploadLevels(Image2D* image, GLenum target, const Upload& u) {
+bool samplesLevels(int minFilter) {
+  return minFilter == GL_NEAREST_MIPMAP_NEAREST || minFilter == GL_LINEAR_MIPMAP_NEAREST ||
+         minFilter == GL_NEAREST_MIPMAP_LINEAR || minFilter == GL_LINEAR_MIPMAP_LINEAR;
+}
+
+// Uploads the image's levels from `first` on as GL levels from `glLevel` on;
+// with `baseOnly`, only the first one uploaded. Returns the level after the
+// last one uploaded when the image has more, else 0.
+int uploadLevels(Image2D* image, GLenum target, const Upload& u, int first, int glLevel, bool baseOnly) {
   const int format = image->getFormat();
   const bool software = u.compressed && !formatSupported(format);
   glPixelStorei(GL_UNPACK_ALIGNMENT, software ? 4 : u.alignment);
   std::vector<unsigned char> decoded;
-  int glLevel = 0;
+  const int held = image->getHeldMipMapLevels();
   // A discarded image (or a duplicate, which never had pixels) uploads
   // nothing and leaves an incomplete texture, which GL treats as none.
-  for (int level = 0; level < image->getHeldMipMapLevels(); ++level) {
+  for (int level = first; level < held; ++level) {
     int w = image->getMipMapWidth(level), h = image->getMipMapHeight(level);
     if (w > kMaxUploadSize || h > kMaxUploadSize) continue;
     const unsigned char* data = image->getMipMapData(level);
@@ -134,7 +142,22 @@ void uploadLevels(Image2D* image, GLenum target, const Upload& u) {
       glTexImage2D(target, glLevel, static_cast<GLint>(u.internalFormat), w, h, 0, u.format, u.type, data);
     }
     ++glLevel;
+    if (baseOnly) return level + 1 < held ? level + 1 : 0;
   }
+  return 0;
+}
+
+// A filter now samples the levels below the base that the first bind left
+// out: they are uploaded from a mutable image, or, when an immutable image
+// has already given up its pixels, GL averages them from the base.
+void uploadPendingLevels(Image2D* image, GLenum target, Image2DPlatformData* pd) {
+  Upload u;
+  if (image->getHeldMipMapLevels() > 0 && uploadForm(image->getFormat(), u)) {
+    uploadLevels(image, target, u, pd->pendingLevel, 1, false);
+  } else {
+    glGenerateMipmapOES(target);
+  }
+  pd->pendingLevel = 0;
 }
 
 }  // namespace
@@ -164,6 +187,7 @@ void Image2DBindGLES(Image2D* image, int target, int magFilter, int minFilter, i
     pd->minFilter = minFilter;
     pd->wrapS = wrapS;
     pd->wrapT = wrapT;
+    if (pd->pendingLevel != 0 && samplesLevels(minFilter)) uploadPendingLevels(image, static_cast<GLenum>(target), pd);
     return;
   }
 
@@ -176,9 +200,14 @@ void Image2DBindGLES(Image2D* image, int target, int magFilter, int minFilter, i
   setParameter(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapS);
   setParameter(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapT);
 
+  // Levels below the base are built and uploaded only for a filter that
+  // samples them.
   Upload u;
-  if (uploadForm(image->getFormat(), u)) uploadLevels(image, static_cast<GLenum>(target), u);
+  int pending = 0;
+  if (uploadForm(image->getFormat(), u))
+    pending = uploadLevels(image, static_cast<GLenum>(target), u, 0, 0, !samplesLevels(minFilter));
   if (!image->isMutable()) image->discard();
+  pd->pendingLevel = pending;
 
   pd->textureName = static_cast<int>(name);
   pd->magFilter = magFilter;
