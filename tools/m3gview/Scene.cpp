@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "iphone/microedition/m3g/Camera.h"
@@ -30,11 +31,25 @@ bool isNode(const m3g::Object3D* o) {
   return id == ClassID::CAMERA || id == ClassID::GROUP || id == ClassID::MESH || id == ClassID::WORLD;
 }
 
+// Every node below `n` (itself included) in tree order, by a stack of its
+// own: trees may be deeper than the call stack.
+template <class Visit>
+void walk(m3g::Node* n, Visit visit) {
+  std::vector<m3g::Node*> pending{n};
+  while (!pending.empty()) {
+    m3g::Node* node = pending.back();
+    pending.pop_back();
+    visit(node);
+    if (!isGroup(node)) continue;
+    auto* g = static_cast<m3g::Group*>(node);
+    for (int i = g->getChildCount() - 1; i >= 0; --i) pending.push_back(g->getChild(i));
+  }
+}
+
 void commitMeshes(m3g::Node* n) {
-  if (isMesh(n)) static_cast<m3g::Mesh*>(n)->commit();
-  if (!isGroup(n)) return;
-  auto* g = static_cast<m3g::Group*>(n);
-  for (int i = 0; i < g->getChildCount(); ++i) commitMeshes(g->getChild(i));
+  walk(n, [](m3g::Node* node) {
+    if (isMesh(node)) static_cast<m3g::Mesh*>(node)->commit();
+  });
 }
 
 struct Box {
@@ -52,23 +67,9 @@ struct Box {
   }
 };
 
-// The positions of every mesh that renders below `n`, whose transform to
-// the world is `toWorld`, walked as the render queue walks the tree.
-void addMeshes(const m3g::Node* n, const m3g::Transform& toWorld, Box& box) {
-  if (!n->isRenderingEnabled()) return;
-  if (isGroup(n)) {
-    auto* g = static_cast<const m3g::Group*>(n);
-    for (int i = 0; i < g->getChildCount(); ++i) {
-      const m3g::Node* child = g->getChild(i);
-      m3g::Transform composite, t(toWorld);
-      child->getCompositeTransform(&composite);
-      t.postMultiply(&composite);
-      addMeshes(child, t, box);
-    }
-    return;
-  }
-  if (!isMesh(n)) return;
-  const m3g::VertexBuffer* vb = static_cast<const m3g::Mesh*>(n)->getVertexBuffer();
+// The positions of one mesh, whose transform to the world is `toWorld`.
+void addMesh(const m3g::Mesh* mesh, const m3g::Transform& toWorld, Box& box) {
+  const m3g::VertexBuffer* vb = mesh->getVertexBuffer();
   float scaleBias[4];
   const m3g::VertexArray* positions = vb ? vb->getPositions(scaleBias) : nullptr;
   if (!positions || positions->getVertexCount() < 1) return;
@@ -84,6 +85,27 @@ void addMeshes(const m3g::Node* n, const m3g::Transform& toWorld, Box& box) {
     if (q[3] != 0.0f && q[3] != 1.0f)
       for (int c = 0; c < 3; ++c) q[c] /= q[3];
     box.add(q);
+  }
+}
+
+// The positions of every mesh that renders below `n`, whose transform to
+// the world is `toWorld`, walked as the render queue walks the tree.
+void addMeshes(const m3g::Node* n, const m3g::Transform& toWorld, Box& box) {
+  std::vector<std::pair<const m3g::Node*, m3g::Transform>> pending{{n, toWorld}};
+  while (!pending.empty()) {
+    auto [node, t] = pending.back();
+    pending.pop_back();
+    if (!node->isRenderingEnabled()) continue;
+    if (isMesh(node)) addMesh(static_cast<const m3g::Mesh*>(node), t, box);
+    if (!isGroup(node)) continue;
+    auto* g = static_cast<const m3g::Group*>(node);
+    for (int i = g->getChildCount() - 1; i >= 0; --i) {
+      const m3g::Node* child = g->getChild(i);
+      m3g::Transform composite, childToWorld(t);
+      child->getCompositeTransform(&composite);
+      childToWorld.postMultiply(&composite);
+      pending.push_back({child, childToWorld});
+    }
   }
 }
 

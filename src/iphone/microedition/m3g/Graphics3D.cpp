@@ -1,5 +1,7 @@
 #include "iphone/microedition/m3g/Graphics3D.h"
 
+#include <vector>
+
 #include "iphone/microedition/String.h"
 #include "iphone/microedition/m3g/Appearance.h"
 #include "iphone/microedition/m3g/Camera.h"
@@ -148,26 +150,46 @@ void Graphics3D::queue(const RenderNode& entry) {
   m_queue[m_queueCount++] = entry;
 }
 
+// Groups are walked with a stack of their own (deep trees do not recurse),
+// children in order, so that the queue holds the meshes in scene order.
 void Graphics3D::compileRenderableNodeList(const Node* node, const Transform* transform, int scope) {
   if (!node->isRenderingEnabled()) return;
-
-  if (const Group* group = m3g_cast<Group>(node)) {
-    int n = group->getChildCount();
-    for (int i = 0; i < n; ++i) {
-      const Node* child = group->getChild(i);
-      if (!child || !child->isRenderingEnabled()) continue;
-      Transform childTransform;
-      if (transform) {
-        childTransform.set(transform);
-        child->getCompositeTransformCumulative(&childTransform);
-      } else {
-        child->getCompositeTransform(&childTransform);
-      }
-      compileRenderableNodeList(child, &childTransform, scope);
-    }
+  const Group* root = m3g_cast<Group>(node);
+  if (!root) {
+    queueMesh(node, transform, scope);
     return;
   }
+  struct Level {
+    const Group* group;
+    int next;
+    Transform transform;  // to the root's space, for the group's children
+  };
+  std::vector<Level> path;
+  path.push_back({root, 0, transform ? Transform(*transform) : Transform()});
+  const bool rootHasTransform = transform != nullptr;
+  while (!path.empty()) {
+    Level& level = path.back();
+    if (level.next >= level.group->getChildCount()) {
+      path.pop_back();
+      continue;
+    }
+    const Node* child = level.group->getChild(level.next++);
+    if (!child || !child->isRenderingEnabled()) continue;
+    Transform childTransform;
+    if (path.size() > 1 || rootHasTransform) {
+      childTransform.set(&level.transform);
+      child->getCompositeTransformCumulative(&childTransform);
+    } else {
+      child->getCompositeTransform(&childTransform);
+    }
+    if (const Group* group = m3g_cast<Group>(child))
+      path.push_back({group, 0, childTransform});
+    else
+      queueMesh(child, &childTransform, scope);
+  }
+}
 
+void Graphics3D::queueMesh(const Node* node, const Transform* transform, int scope) {
   const Mesh* mesh = m3g_cast<Mesh>(node);
   if (!mesh || (mesh->getScope() & scope) == 0) return;
   // A mesh without vertices, or one whose indices reach past them, draws

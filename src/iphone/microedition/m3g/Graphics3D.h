@@ -90,6 +90,8 @@ class Graphics3D : public midp::Object {
 
  private:
   void compileRenderableNodeList(const Node* node, const Transform* transform, int scope);
+  // Queues the submeshes of a mesh that draws in `scope`; other nodes add nothing.
+  void queueMesh(const Node* node, const Transform* transform, int scope);
   void queue(const RenderNode& entry);
   void sortQueue();
 

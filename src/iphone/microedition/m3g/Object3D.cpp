@@ -1,5 +1,7 @@
 #include "iphone/microedition/m3g/Object3D.h"
 
+#include <vector>
+
 #include "iphone/microedition/Number.h"
 #include "iphone/microedition/m3g/AnimationTrack.h"
 
@@ -80,25 +82,44 @@ Object3D* Object3D::duplicate() const {
   return copy;
 }
 
+// Everything referred to is animated before the object itself, depth first,
+// with a stack of its own so that deep trees do not recurse.
 int Object3D::animate(int worldTime) {
-  int result = midp::Integer::MAX_VALUE;
   static midp::array<Object3D*> s_noStorage;  // only counted into, never written
-  int count = getReferences(s_noStorage);
-  if (count > 0) {
-    if (m_references.length < count) m_references = midp::array<Object3D*>(count);
-    getReferences(m_references);
-    for (int i = 0; i < count; ++i) {
-      int r = m_references[i]->animate(worldTime);
-      if (r < result) result = r;
+  struct Visit {
+    Object3D* object;
+    int next;
+    int count;
+    int result;
+  };
+  std::vector<Visit> path;
+  auto enter = [&path](Object3D* o) {
+    int count = o->getReferences(s_noStorage);
+    if (count > 0) {
+      if (o->m_references.length < count) o->m_references = midp::array<Object3D*>(count);
+      o->getReferences(o->m_references);
     }
+    path.push_back({o, 0, count, midp::Integer::MAX_VALUE});
+  };
+  enter(this);
+  for (;;) {
+    Visit& v = path.back();
+    if (v.next < v.count) {
+      enter(v.object->m_references[v.next++]);
+      continue;
+    }
+    Object3D* o = v.object;
+    int result = v.result;
+    int tracks = o->getAnimationTrackCount();
+    for (int i = 0; i < tracks; ++i) {
+      AnimationTrack* track = o->m_animationTracks->elementAt(i);
+      // A sample that wrote nothing is not applied again.
+      if (track->updateSample(worldTime)) o->updateAnimationProperty(track->getProperty(), track->getSample());
+    }
+    path.pop_back();
+    if (path.empty()) return result;
+    if (result < path.back().result) path.back().result = result;
   }
-  int tracks = getAnimationTrackCount();
-  for (int i = 0; i < tracks; ++i) {
-    AnimationTrack* track = m_animationTracks->elementAt(i);
-    // A sample that wrote nothing is not applied again.
-    if (track->updateSample(worldTime)) updateAnimationProperty(track->getProperty(), track->getSample());
-  }
-  return result;
 }
 
 }  // namespace m3g
