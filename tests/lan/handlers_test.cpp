@@ -2,6 +2,8 @@
 // are recorded.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "LanHarness.h"
 
 namespace {
@@ -70,6 +72,17 @@ TEST_F(Client, WelcomeSlotsOutsideOneToSevenAndOwnAddressAreIgnored) {
   // 1 and 7 are client slots.
   receive(kHost, encoded(lan::Welcome{7, kWallStart}));
   EXPECT_EQ(nw_id, 7);
+}
+
+// The sanitizer build tells an overflow from a wrap.
+TEST_F(Client, WelcomeWithAnExtremeTimeWrapsTheClockInsteadOfOverflowing) {
+  for (long long t : {std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max()}) {
+    SCOPED_TRACE(t);
+    receive(kHost, encoded(lan::Welcome{1, t}));
+    EXPECT_EQ(currentTimeMillis(), t);
+    sendReady();
+    EXPECT_EQ(next_race, static_cast<long long>(static_cast<uint64_t>(t) + 20010));
+  }
 }
 
 TEST_F(Host, AHostIgnoresWelcomes) {

@@ -79,6 +79,14 @@ long long systemWallClock() {
 
 long long wallClock() { return g_settings.wallClock ? g_settings.wallClock() : systemWallClock(); }
 
+// Clock sums wrap instead of overflowing: a welcome may carry any time.
+long long wrappingAdd(long long a, long long b) {
+  return static_cast<long long>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+long long wrappingSub(long long a, long long b) {
+  return static_cast<long long>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
+}
+
 void print(const char* text) {
   std::fputs(text, stdout);
   std::fflush(stdout);
@@ -216,7 +224,7 @@ void handleWelcome(int address, int port, const unsigned char* data, int length)
   nw_id = m.slot;
   print("here\r");
   server = false;
-  calibration = m.time - wallClock();
+  calibration = wrappingSub(m.time, wallClock());
   g_joinPending = false;
   if (UDP* udp = myUDP.load()) {
     unsigned char out[lan::kConfirmLength];
@@ -413,7 +421,7 @@ void lanBecomeHost() {
   nw_opponents = 0;
 }
 
-long long currentTimeMillis() { return wallClock() + calibration.load(); }
+long long currentTimeMillis() { return wrappingAdd(wallClock(), calibration.load()); }
 
 void sendPositionUpdate(int position, int speed, int lateral, int rotation, int flags, int anim, long long time,
                         signed char laps) {
@@ -434,9 +442,9 @@ void sendPositionUpdate(int position, int speed, int lateral, int rotation, int 
 
 void sendReady() {
   const long long t = currentTimeMillis();
-  next_race = t + kStartDelay;
+  next_race = wrappingAdd(t, kStartDelay);
   lan::RaceStart m;
-  m.startTime = t + kStartDelay;
+  m.startTime = wrappingAdd(t, kStartDelay);
   m.eventIndex = 1;
   m.opponents = nw_opponents;
   for (int i = 0; i < lan::kSlots; ++i) m.looks[i] = slotLook(i);
@@ -446,7 +454,7 @@ void sendReady() {
     udp->broadcast(out, lan::encode(m, out));
   }
   // The host starts at least 10 ms after the start it announced.
-  next_race = currentTimeMillis() + kStartDelay + kHostStartMargin;
+  next_race = wrappingAdd(currentTimeMillis(), kStartDelay + kHostStartMargin);
 }
 
 void sendReady(int appearance, int colour, int wheels, int spoiler, int vinyl, int bodykit, int susheight) {
