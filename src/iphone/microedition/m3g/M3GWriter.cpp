@@ -454,7 +454,8 @@ void M3GWriter::writeRecord(const Object3D* o) {
       auto* k = static_cast<const KeyframeSequence*>(o);
       writeObject3DPart(k);
       writeUInt8(k->getInterpolationType());
-      writeUInt8(k->m_repeatMode);
+      // The file knows CONSTANT and LOOP; every mode but LOOP repeats as CONSTANT.
+      writeUInt8(k->m_repeatMode == KeyframeSequence::LOOP ? KeyframeSequence::LOOP : KeyframeSequence::CONSTANT);
       writeUInt8(0);
       writeInt32(k->getDuration());
       writeInt32(k->getValidRangeFirst());

@@ -45,10 +45,11 @@ class M3GWriter {
   // than 32767 vertices). Call it between records. What the file cannot
   // keep: a texture's blend-colour alpha (it loads as 0), picking and
   // alignment (not kept by nodes), fog, material and background (written
-  // as 0); an image is written without a palette from its level 0 (RGB565
-  // widened back to 8 bits a channel), and one whose levels went to GL
-  // (discarded) as zeros; a committed mesh's triangle lists as strips of
-  // three. Orientations come back as the same 16.16 quaternion for the
+  // as 0); a repeat mode other than LOOP (written as CONSTANT); an image
+  // is written without a palette from its level 0 (RGB565 widened back to
+  // 8 bits a channel), and one whose levels went to GL (discarded) as
+  // zeros; a committed mesh's triangle lists as strips of three.
+  // Orientations come back as the same 16.16 quaternion for the
   // usual axes, otherwise within two units of it.
   int writeObject(const Object3D* o);
 
