@@ -10,6 +10,7 @@ const std::vector<Area>& areas() {
       {"cars", writeCars},
       {"tracks", writeTracks},
       {"events", writeEvents},
+      {"appearances", writeAppearances},
   };
   return list;
 }

@@ -88,8 +88,10 @@ AppEngine::~AppEngine() {
   mediaManager = nullptr;
   if (moviePlayer) moviePlayer->close();
   midp::releaseRef(moviePlayer);
+  releaseAppearanceLibrary();
+  releaseDeferred();
   // The tables and records of the data areas are emptied here by their own
-  // members' destructors (fonts, appearance library, string buffers).
+  // members' destructors (fonts, string buffers).
   retainedObjects.removeAllElements();
   if (AppEngine_instance == this) AppEngine_instance = nullptr;
   // The engine owns the shared sound-effect device.
@@ -111,6 +113,7 @@ void AppEngine::start() {
   // 5. Track objects.
   loadObjectData();
   // 6. The appearance library.
+  initAppearanceLibrary();
   // 7. The tuner shop.
   // 8. Events and sectors.
   loadEventSectorData();

@@ -33,7 +33,13 @@
 #include "iphone/microedition/JRandom.h"
 #include "iphone/microedition/VectorSE.h"
 #include "iphone/microedition/array.h"
+#include "iphone/microedition/m3g/Appearance.h"
+#include "iphone/microedition/m3g/Camera.h"
+#include "iphone/microedition/m3g/Fog.h"
 #include "iphone/microedition/m3g/Graphics3D.h"
+#include "iphone/microedition/m3g/Node.h"
+#include "iphone/microedition/m3g/Texture2D.h"
+#include "iphone/microedition/m3g/Transform.h"
 #include "iphone/microedition/media/Player.h"
 #include "iphone/zel_sdk/SDKStringZel.h"
 
@@ -210,6 +216,88 @@ class AppEngine : public midp::Canvas, public midp::PlayerListener {
   // A new array with a copy of the elements.
   static midp::array<int> copyArray(const midp::array<int>& src);
 
+  // ---- Scene-graph operations (AppEngineSceneGraph.cpp) ----
+  // 16.16 arguments go to the scene-graph call of the same name unchanged.
+  // The recursive operations visit every mesh below a node (the node
+  // included), groups' children in order, and pass over other nodes, meshes
+  // without an appearance on submesh 0 and missing textures.
+
+  static constexpr int APPEARANCE_LIBRARY_RESOURCE = 6;  // "appearance_library.m3g"
+  // Library entries: the object appearances by blending, the parts all cars
+  // share, and car 0's four (car c's copies follow at + 4c).
+  static constexpr int OBJECT_APPEARANCE_OPAQUE = 15;
+  static constexpr int OBJECT_APPEARANCE_ADDITIVE = 16;
+  static constexpr int OBJECT_APPEARANCE_ALPHA = 17;
+  static constexpr int CAR_SHARED_FIRST = 18;
+  static constexpr int CAR_SHARED_LAST = 24;
+  static constexpr int CAR_APPEARANCE_FIRST = 29;
+  static constexpr int CAR_APPEARANCES = 4;
+  // 0.1 in 16.16, as the car models are scaled.
+  static constexpr int CAR_SCALE = 6553;
+
+  static void postRotatex(m3g::Transform* t, int angle, int ax, int ay, int az);
+  static void postTranslatex(m3g::Transform* t, int x, int y, int z);
+  static void postScalex(m3g::Transform* t, int sx, int sy, int sz);
+  static void setScalex(m3g::Transformable* o, int s);
+  // Nothing for a null.
+  static void setScaleSafex(m3g::Transformable* o, int s);
+  static void setScalex(m3g::Transformable* o, int sx, int sy, int sz);
+  static void setOrientationx(m3g::Transformable* o, int angle, int ax, int ay, int az);
+  static void setTranslationx(m3g::Transformable* o, int x, int y, int z);
+  static void setPerspectivex(m3g::Camera* c, int fovy, int aspect, int near, int far);
+  // CAR_SCALE on all three axes; nothing for a null.
+  static void setScaleSafeByJSR184_CAR_SCALE(m3g::Transformable* o);
+  m3g::Graphics3D* getGraphics3D() const { return graphics3D; }
+  // t maps camera space to world space for a camera at the eye looking at
+  // the target, world y up (16.16). Looking straight up or down, x is the
+  // camera's side.
+  static void helperCreateLookAtTransform(m3g::Transform* t, int ex, int ey, int ez, int tx, int ty, int tz);
+  // The 4-component 16.16 vector v transformed in place.
+  static void transformx(m3g::Transform* t, midp::array<int>& v);
+  // v from the space of `from` to that of `to` (an ancestor or descendant).
+  static void getTransformedPointx(m3g::Node* from, m3g::Node* to, midp::array<int>& v);
+  // out = the camera's projection x inverse(camTransform x a -90 degree turn
+  // about z): world to the landscape screen.
+  static void helperWorldToScreenPrepTrans(m3g::Camera* cam, m3g::Transform* camTransform, m3g::Transform* out);
+  // Loads the library (start-up, after the cars): the file's appearances by
+  // index, then car c's copies of entries 29-32 for each further car.
+  static void initAppearanceLibrary();
+  // Takes the textures of both units off every library appearance.
+  static void flushAppearanceLibrary();
+  // Submesh 0 of every mesh gets the appearance, which takes over the old
+  // one's unit-0 texture.
+  static void helperApplyAppearance(m3g::Node* n, m3g::Appearance* a);
+  static void helperApplyAppearance(m3g::Node* n, int index);
+  // Entries 18-24 as they are, others the car's own copy.
+  static void helperApplyCarAppearance(m3g::Node* n, int index, int car);
+  // One copy of the entry, shared by every mesh below n.
+  static void helperApplyUniqueAppearance(m3g::Node* n, int index);
+  // Entry 15, 16 or 17 by the old appearance's blending (none, REPLACE;
+  // ALPHA_ADD; ALPHA); other blendings are left alone.
+  static void helperApplyObjectAppearance(m3g::Node* n);
+  static void helperApplyColor(m3g::Node* n, int colour);
+  static void helperApplyAlphax(m3g::Node* n, int alpha);
+  // Every appearance but additive ones.
+  static void helperApplyFog(m3g::Node* n, m3g::Fog* fog);
+  static void helperApplyTexture(m3g::Node* n, m3g::Texture2D* tex);
+  // A new modulating texture of the image; a null image removes unit 0's.
+  static void helperApplyTexture(m3g::Node* n, m3g::Image2D* img);
+  // The texture on unit 1; byte normals become its coordinates.
+  static void helperApplyHemisphereMappedTexture(m3g::Node* n, m3g::Texture2D* tex);
+  static void helperTransformHemisphereMap(m3g::Texture2D* tex, m3g::Transform* t);
+  // Unit 0's texture of submesh 0 translated to (0, offset, 0).
+  static void helperAdjustTextureCoords(m3g::Node* n, float offset);
+  static void helperCommitMesh(m3g::Node* n);
+  // n taken out of its group; returns n, which lives at least until the
+  // next painted frame.
+  static m3g::Node* helperOrphan(m3g::Node* n);
+  // Held by paint for the whole frame and by every change above.
+  static std::recursive_mutex& sceneGraphLock();
+  // Keeps a reference to o until after the next painted frame (any thread).
+  void releaseLater(midp::Object* o);
+  void releaseDeferred();
+  void releaseAppearanceLibrary();
+
   // ---- Audio and video (the audio hooks add theirs here) ----
 
   void playerUpdate(const midp::Player*, const char*, midp::Object*) override {}
@@ -371,6 +459,13 @@ class AppEngine : public midp::Canvas, public midp::PlayerListener {
   // post-movie notice, during which pointer events reach no scene.
   midp::Player* moviePlayer;  // referenced
   std::atomic<bool> noticeUp;
+
+  // The shared appearances, one reference each (null where the file has
+  // none).
+  midp::array<m3g::Appearance*> appearanceLibrary;
+  // What releaseLater keeps.
+  std::mutex laterLock;
+  midp::VectorSE<midp::Object> laterReleases;
 
   // ---- Members: game data (the data areas add theirs here) ----
 

@@ -51,6 +51,8 @@ void AppEngine::runFrame(int dt) {
     repaint();
     serviceRepaints();
   }
+  // Nodes taken out of the scene during the frame, no longer drawn.
+  releaseDeferred();
   painting.store(false);
 }
 
@@ -76,6 +78,8 @@ void AppEngine::update(int dt) {
 }
 
 void AppEngine::paint(midp::Graphics* g) {
+  // Loader threads change shared appearances only between frames.
+  std::lock_guard<std::recursive_mutex> hold(sceneGraphLock());
   SDKUtils::setGraphics(g);
   // While the post-movie notice is up it is drawn instead (audio hooks).
   if (running.load() && currentScene) currentScene->render(g);

@@ -1,0 +1,80 @@
+// "appearance_library.m3g": the 33 shared appearances the engine keeps by
+// index. 15, 16 and 17 are the track objects' opaque, additive and
+// translucent looks; 18-24 the parts all cars share (glass, lights, tyres,
+// rims, shadow, smoke, nitro flame); 29-32 car 0's body, body kit, spoiler
+// and decal (every further car gets copies); the rest plain track materials.
+#include <vector>
+
+#include "Areas.h"
+#include "iphone/common/engine/AppEngine.h"
+#include "iphone/microedition/m3g/Appearance.h"
+#include "iphone/microedition/m3g/CompositingMode.h"
+#include "iphone/microedition/m3g/M3GWriter.h"
+#include "iphone/microedition/m3g/PolygonMode.h"
+
+namespace demodata {
+
+namespace {
+
+constexpr int kEntries = 33;
+
+// The blending of each entry (-1: no compositing mode) and its layer.
+struct Look {
+  int blending;
+  int layer;
+  bool twoSided;
+};
+
+Look look(int entry) {
+  using CM = m3g::CompositingMode;
+  switch (entry) {
+    case AppEngine::OBJECT_APPEARANCE_OPAQUE:
+      return {CM::REPLACE, 0, false};
+    case AppEngine::OBJECT_APPEARANCE_ADDITIVE:
+      return {CM::ALPHA_ADD, 1, true};
+    case AppEngine::OBJECT_APPEARANCE_ALPHA:
+      return {CM::ALPHA, 1, true};
+    case 18:  // glass
+    case 23:  // smoke
+      return {CM::ALPHA, 1, false};
+    case 19:  // lights
+    case 24:  // nitro flame
+      return {CM::ALPHA_ADD, 1, true};
+    case 22:  // shadow
+      return {CM::MODULATE, 1, false};
+    case 32:  // decal
+      return {CM::ALPHA, 1, false};
+    default:
+      // Opaque: tyres, rims, bodies, road and buildings.
+      return {entry % 3 == 0 ? -1 : CM::REPLACE, 0, entry % 5 == 0};
+  }
+}
+
+}  // namespace
+
+bool writeAppearances(const Bundle& bundle) {
+  midp::array<m3g::Object3D*> roots(kEntries);
+  for (int i = 0; i < kEntries; ++i) {
+    const Look l = look(i);
+    auto* a = new m3g::Appearance();
+    a->_incRef();
+    a->setLayer(l.layer);
+    if (l.blending >= 0) {
+      auto* mode = new m3g::CompositingMode();
+      mode->setBlending(l.blending);
+      mode->setDepthWriteEnable(l.layer == 0);
+      a->setCompositingMode(mode);
+    }
+    if (l.twoSided) {
+      auto* polygons = new m3g::PolygonMode();
+      polygons->setCulling(m3g::PolygonMode::CULL_NONE);
+      a->setPolygonMode(polygons);
+    }
+    roots[i] = a;
+  }
+  const midp::array<signed char> file = m3g::M3GWriter::write(roots);
+  for (int i = 0; i < kEntries; ++i) midp::DECREF(roots[i]);
+  return bundle.writeResource(AppEngine::APPEARANCE_LIBRARY_RESOURCE, file);
+}
+
+}  // namespace demodata
