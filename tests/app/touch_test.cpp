@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,32 @@ TEST_F(TouchTest, LocationsAreTruncatedIntoTheDisplaysOrientation) {
       {2, 0.0, 479.9, "press 479,320 id 0 taps 1"},
       {0, 100.0, 50.0, "press 100,50 id 0 taps 1"},
       {0, 319.5, 0.25, "press 319,0 id 0 taps 1"},
+  };
+  for (const Case& c : cases) {
+    view->getDisplay()->setOrientation(c.orientation);
+    Touch t;
+    t.location = t.previousLocation = {c.vx, c.vy};
+    log().clear();
+    view->touchesBegan({t});
+    view->touchesEnded({t});
+    ASSERT_EQ(log().size(), 2u);
+    EXPECT_EQ(log()[0], c.press) << "orientation " << c.orientation << " at " << c.vx << "," << c.vy;
+  }
+}
+
+TEST_F(TouchTest, LocationsFarOffTheScreenAreHeldToTheirRange) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    int orientation;
+    double vx, vy;
+    std::string press;
+  };
+  const Case cases[] = {
+      {2, -1e300, 1e300, "press 32767,32767 id 0 taps 1"},
+      {2, 1e300, -1e300, "press -32768,-32768 id 0 taps 1"},
+      {0, inf, -inf, "press 32767,-32768 id 0 taps 1"},
+      {0, std::nan(""), 2147483648.0, "press 0,32767 id 0 taps 1"},
+      {0, -32768.5, 32767.9, "press -32768,32767 id 0 taps 1"},
   };
   for (const Case& c : cases) {
     view->getDisplay()->setOrientation(c.orientation);

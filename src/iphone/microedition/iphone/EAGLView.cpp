@@ -105,13 +105,25 @@ void EAGLView::flush() {
   context->presentRenderbuffer(GL_RENDERBUFFER_OES);
 }
 
+namespace {
+
+// Whole pixels of a coordinate, truncated, held to +-32767 around the
+// screen whatever the source sent (NaN counts as 0).
+int touchPixels(double v) {
+  if (!(v > -32768.0)) return v < 0.0 ? -32768 : 0;
+  if (v > 32767.0) return 32767;
+  return static_cast<int>(v);
+}
+
+}  // namespace
+
 void EAGLView::convert(const platform::Point& p, int& x, int& y) const {
   if (m_display && m_display->getOrientation() == 2) {
-    x = static_cast<int>(p.y);
-    y = static_cast<int>(320.0 - p.x);
+    x = touchPixels(p.y);
+    y = touchPixels(320.0 - p.x);
   } else {
-    x = static_cast<int>(p.x);
-    y = static_cast<int>(p.y);
+    x = touchPixels(p.x);
+    y = touchPixels(p.y);
   }
 }
 
