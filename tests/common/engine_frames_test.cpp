@@ -7,6 +7,8 @@
 #include "RecordingScene.h"
 #include "iphone/common/engine/AppEngine.h"
 #include "iphone/common/engine/AppEngineThread.h"
+#include "iphone/common/menu/SceneMenu.h"
+#include "iphone/common/race/SceneGame.h"
 #include "support/GameHarness.h"
 
 namespace {
@@ -189,11 +191,26 @@ TEST_F(Switching, TheOldSceneEndsBeforeTheNewOneIsMadeAndStarted) {
     for (int x : {0, 240, 479}) EXPECT_EQ(f.pixel(x, y) & 0xF8FCF8, 0xC06030u & 0xF8FCF8) << x << "," << y;
 }
 
-TEST_F(Switching, TheMenuSceneIsFoundOnlyWhileCurrent) {
-  EXPECT_NE(engine->getSceneMenu(), nullptr);
-  engine->changeScene(1);
+TEST(SwitchingStandIns, TheMenuSceneIsFoundOnlyWhileCurrent) {
+  testsupport::GameHarness game;
+  ASSERT_TRUE(game.launch());
+  AppEngine* engine = game.engine();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(engine->getSceneMenu(), nullptr);
+  game.frame();
+  SceneMenu* menu = engine->getSceneMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(static_cast<Scene*>(menu), engine->currentScene);
+  engine->changeScene(1, 4);
   game.frame();
   EXPECT_EQ(engine->getSceneMenu(), nullptr);
+  EXPECT_NE(dynamic_cast<SceneGame*>(engine->currentScene), nullptr);
+  // A menu-numbered scene that is not the menu is not taken for it.
+  engine->currentSceneId = 0;
+  EXPECT_EQ(engine->getSceneMenu(), nullptr);
+  engine->currentSceneId = 1;
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("SceneMenu: start -1\nSceneMenu: end\nSceneGame: start 4\n"), std::string::npos) << out;
 }
 
 TEST_F(Switching, AnUnknownIdEndsTheSceneAndLeavesNone) {

@@ -504,5 +504,5 @@ extern AppEngine* AppEngine_instance;
 // engine does not include.
 Scene* newSceneMenu(AppEngine* engine);
 Scene* newSceneGame(AppEngine* engine, AnimationManager3D& clips);
-// The scene as the menu scene (it must be one).
+// The scene as the menu scene, or null when it is another.
 SceneMenu* toSceneMenu(Scene* scene);

@@ -10,7 +10,7 @@ MIDP_CLASS_IMPL(SceneMenu, SceneMenuClass, "game.SceneMenu", nullptr)
 
 Scene* newSceneMenu(AppEngine* engine) { return new SceneMenu(engine); }
 
-SceneMenu* toSceneMenu(Scene* scene) { return static_cast<SceneMenu*>(scene); }
+SceneMenu* toSceneMenu(Scene* scene) { return dynamic_cast<SceneMenu*>(scene); }
 
 SceneMenu::SceneMenu(AppEngine* e) : Scene(e), leaving(false) {}
 
