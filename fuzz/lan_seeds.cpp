@@ -65,9 +65,9 @@ int main(int argc, char** argv) {
     Bytes message;
   };
   const std::vector<Seed> seeds = {
-      {"welcome", 0, 0, encoded(welcome)},   {"position", host, 1, encoded(position)},
-      {"state", 0, 0, encoded(state)},       {"join", host, 1, encoded(join)},
-      {"race-start", 0, 0, encoded(start)},  {"confirm", host, 1, encoded(confirm)},
+      {"welcome", 0, 0, encoded(welcome)},  {"position", host, 1, encoded(position)},
+      {"state", 0, 0, encoded(state)},      {"join", host, 1, encoded(join)},
+      {"race-start", 0, 0, encoded(start)}, {"confirm", host, 1, encoded(confirm)},
   };
   for (const Seed& s : seeds) {
     Bytes b;

@@ -124,13 +124,13 @@ struct Snapshot {
     add(nw_opponents);
     add(nw_id);
     for (int i = 0; i < lan::kSlots; ++i) {
-      for (long long v : {(long long)nw_positions[i], (long long)nw_speeds[i], (long long)nw_laterals[i],
-                          (long long)nw_rotations[i], (long long)nw_timestamps[i], (long long)nw_positions2[i],
-                          (long long)nw_laterals2[i], (long long)nw_rotations2[i], (long long)nw_timestamps2[i],
-                          (long long)nw_laps[i], (long long)nw_flags[i], (long long)nw_anims[i],
-                          (long long)nw_appearances[i], (long long)nw_colors[i], (long long)nw_wheels[i],
-                          (long long)nw_spoilers[i], (long long)nw_vinyls[i], (long long)nw_bodykits[i],
-                          (long long)nw_susheights[i], (long long)nw_confirmed[i], (long long)host_addrs[i]})
+      for (long long v : {(long long)nw_positions[i],   (long long)nw_speeds[i],     (long long)nw_laterals[i],
+                          (long long)nw_rotations[i],   (long long)nw_timestamps[i], (long long)nw_positions2[i],
+                          (long long)nw_laterals2[i],   (long long)nw_rotations2[i], (long long)nw_timestamps2[i],
+                          (long long)nw_laps[i],        (long long)nw_flags[i],      (long long)nw_anims[i],
+                          (long long)nw_appearances[i], (long long)nw_colors[i],     (long long)nw_wheels[i],
+                          (long long)nw_spoilers[i],    (long long)nw_vinyls[i],     (long long)nw_bodykits[i],
+                          (long long)nw_susheights[i],  (long long)nw_confirmed[i],  (long long)host_addrs[i]})
         add(v);
       s.names.push_back(lanPlayerName(i));
     }

@@ -11,14 +11,22 @@ using lantest::Bytes;
 using lantest::encoded;
 
 lan::Sample sample(int seed) {
-  return {0x10000 * seed + 1, -0x20000 - seed, 0x7FFFFFFF - seed, -0x7FFFFFFF + seed, 0x0123456789ABCDEFLL + seed,
-          static_cast<signed char>(-seed), seed % 2 ? -1 : 3, -128 + seed};
+  return {0x10000 * seed + 1,          -0x20000 - seed,
+          0x7FFFFFFF - seed,           -0x7FFFFFFF + seed,
+          0x0123456789ABCDEFLL + seed, static_cast<signed char>(-seed),
+          seed % 2 ? -1 : 3,           -128 + seed};
 }
 
 lan::CarLook look(int seed) {
-  return {-seed, static_cast<unsigned char>(200 + seed), static_cast<unsigned char>(seed), 0x80,
-          static_cast<unsigned char>(seed + 1), static_cast<unsigned char>(seed + 2), static_cast<unsigned char>(seed + 3),
-          static_cast<unsigned char>(seed + 4), 255};
+  return {-seed,
+          static_cast<unsigned char>(200 + seed),
+          static_cast<unsigned char>(seed),
+          0x80,
+          static_cast<unsigned char>(seed + 1),
+          static_cast<unsigned char>(seed + 2),
+          static_cast<unsigned char>(seed + 3),
+          static_cast<unsigned char>(seed + 4),
+          255};
 }
 
 TEST(LanCodec, PositionMessageIsTheDocumentedTwentyNineBytes) {
@@ -100,8 +108,14 @@ TEST(LanCodec, EveryTypeRoundTripsAtItsLength) {
   for (int i = 0; i < lan::kSlots; ++i) start.looks[i] = look(i);
 
   const std::vector<std::pair<const char*, std::function<void()>>> cases = {
-      {"welcome", [] { roundTrip(lan::Welcome{255, -1}, 2, 10); }},
-      {"position", [] { roundTrip(lan::Position{-3, sample(9)}, 3, 29); }},
+      {"welcome",
+       [] {
+         roundTrip(lan::Welcome{255, -1}, 2, 10);
+       }},
+      {"position",
+       [] {
+         roundTrip(lan::Position{-3, sample(9)}, 3, 29);
+       }},
       {"state", [&] { roundTrip(state, 4, 217); }},
       {"join", [&] { roundTrip(join, 5, 43); }},
       {"race start", [&] { roundTrip(start, 6, 83); }},

@@ -202,8 +202,8 @@ TEST_F(Client, AClientIgnoresPositions) {
 
 TEST_F(Host, ConfirmCountsOnlyFromTheSlotOwner) {
   joinTwo();
-  for (auto [address, slot] : {std::pair{kClientA, 2}, {kClientA, 0}, {kClientA, 8}, {kClientA, -1},
-                               {kStranger, 1}, {kClientB, 1}}) {
+  for (auto [address, slot] :
+       {std::pair{kClientA, 2}, {kClientA, 0}, {kClientA, 8}, {kClientA, -1}, {kStranger, 1}, {kClientB, 1}}) {
     SCOPED_TRACE(slot);
     const Snapshot before = Snapshot::take();
     receive(address, encoded(lan::Confirm{slot}));
@@ -341,9 +341,12 @@ TEST_F(Host, ShortAndUnknownDatagramsChangeNothing) {
   joinTwo();
   lan::State state;
   for (auto& s : state.slots) s.time = 1 << 30;
-  const std::vector<Bytes> full = {
-      encoded(lan::Welcome{1, kWallStart + 1}), encoded(lan::Position{1, {1, 2, 3, 4, 5, 6, 7, 8}}), encoded(state),
-      encoded(joinMessage(1, "Cy")),            encoded(raceStart(1)),                                encoded(lan::Confirm{1})};
+  const std::vector<Bytes> full = {encoded(lan::Welcome{1, kWallStart + 1}),
+                                   encoded(lan::Position{1, {1, 2, 3, 4, 5, 6, 7, 8}}),
+                                   encoded(state),
+                                   encoded(joinMessage(1, "Cy")),
+                                   encoded(raceStart(1)),
+                                   encoded(lan::Confirm{1})};
   auto check = [&](int sender) {
     for (const Bytes& b : full) {
       SCOPED_TRACE(testing::Message() << "type " << int(b[0]));

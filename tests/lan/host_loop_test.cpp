@@ -39,7 +39,8 @@ TEST_F(HostLoop, WelcomesRepeatEvery250MsPlus5MsEachUntilConfirmed) {
   const long long t0 = harness.wall;
   run(700);
   // Slot 1, 5 ms, slot 2, 5 ms, then 250 ms: a pass every 260 ms.
-  EXPECT_EQ(sends(t0), (std::vector<std::pair<long long, int>>{{0, 1}, {5, 2}, {260, 1}, {265, 2}, {520, 1}, {525, 2}}));
+  EXPECT_EQ(sends(t0),
+            (std::vector<std::pair<long long, int>>{{0, 1}, {5, 2}, {260, 1}, {265, 2}, {520, 1}, {525, 2}}));
   for (const Sent& s : harness.sent()) EXPECT_EQ(s.port, kPort);
 
   receive(kClientA, encoded(lan::Confirm{1}));

@@ -143,7 +143,7 @@ TEST_F(Loopback, BindFailureIsReportedAndLeavesTheSocketClosed) {
   std::this_thread::sleep_for(100ms);
   EXPECT_FALSE(myUDP.load()->socket.isOpen());
   lanBecomeHost();
-  sendReady();  // nothing to send through
+  sendReady();   // nothing to send through
   shutMeDown();  // the receiver thread has ended
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("\r\n\r\nkCFSocketSuccess != good\r\n\r"), std::string::npos) << out;

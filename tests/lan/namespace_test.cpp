@@ -46,7 +46,8 @@ std::vector<std::vector<std::string>> reportLines(const std::string& text) {
 }
 
 // The lines starting with `word`.
-std::vector<std::vector<std::string>> linesOf(const std::vector<std::vector<std::string>>& lines, const std::string& word) {
+std::vector<std::vector<std::string>> linesOf(const std::vector<std::vector<std::string>>& lines,
+                                              const std::string& word) {
   std::vector<std::vector<std::string>> out;
   for (const auto& l : lines)
     if (l[0] == word) out.push_back(l);

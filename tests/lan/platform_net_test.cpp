@@ -68,17 +68,17 @@ class InterfaceList {
 };
 
 constexpr unsigned kUp = IFF_UP;
-constexpr uint32_t kLan = 0xC0A80105;        // 192.168.1.5
-constexpr uint32_t kLanBcast = 0xC0A801FF;   // 192.168.1.255
+constexpr uint32_t kLan = 0xC0A80105;       // 192.168.1.5
+constexpr uint32_t kLanBcast = 0xC0A801FF;  // 192.168.1.255
 
 TEST(InterfaceChoice, FirstUpNonLoopbackIpv4EntryWithItsBroadcastAddress) {
   InterfaceList list;
   list.family(kUp | IFF_LOOPBACK, AF_PACKET)
-      .ipv4(kUp | IFF_LOOPBACK, 0x7F000001)             // the loopback
-      .ipv4(IFF_BROADCAST, 0x0A000001, 0x0A0000FF)      // down
-      .family(kUp | IFF_BROADCAST, AF_INET6)            // not IPv4
-      .family(kUp | IFF_BROADCAST, AF_UNSPEC)           // no address at all
-      .ipv4(kUp | IFF_BROADCAST, kLan, kLanBcast)       // this one
+      .ipv4(kUp | IFF_LOOPBACK, 0x7F000001)         // the loopback
+      .ipv4(IFF_BROADCAST, 0x0A000001, 0x0A0000FF)  // down
+      .family(kUp | IFF_BROADCAST, AF_INET6)        // not IPv4
+      .family(kUp | IFF_BROADCAST, AF_UNSPEC)       // no address at all
+      .ipv4(kUp | IFF_BROADCAST, kLan, kLanBcast)   // this one
       .ipv4(kUp | IFF_BROADCAST, 0x0A000102, 0x0A0001FF);
   const platform::InterfaceChoice c = platform::chooseInterface(list.head());
   EXPECT_TRUE(c.found);
@@ -148,7 +148,7 @@ TEST(DatagramSocket, ReceivesWithTheSenderUntilStoppedAndAStopBeforeTheLoopHolds
     });
   });
   peer.sendTo(lantest::kLoopTransport, port, std::vector<unsigned char>(3000, 7));  // larger than any message
-  peer.sendTo(lantest::kLoopTransport, port, {});                                  // empty datagram
+  peer.sendTo(lantest::kLoopTransport, port, {});                                   // empty datagram
   EXPECT_TRUE(lantest::waitUntil([&] { return got == 2; }));
   EXPECT_EQ(from, lantest::kLoopPeerA);
   s.stop();

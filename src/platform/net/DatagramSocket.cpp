@@ -71,7 +71,8 @@ bool DatagramSocket::sendTo(uint32_t address, uint16_t port, const void* data, s
   const int fd = m_fd.load();
   if (fd < 0) return false;
   const sockaddr_in a = ipv4Address(address, port);
-  const ssize_t n = sendto(fd, data, length, MSG_DONTWAIT | MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+  const ssize_t n =
+      sendto(fd, data, length, MSG_DONTWAIT | MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&a), sizeof a);
   return n == static_cast<ssize_t>(length);
 }
 
@@ -95,8 +96,8 @@ void DatagramSocket::receiveLoop(const Receiver& receiver) {
     for (;;) {
       sockaddr_in from{};
       socklen_t fromLength = sizeof from;
-      const ssize_t got = recvfrom(fd, buffer.data(), buffer.size(), MSG_DONTWAIT,
-                                   reinterpret_cast<sockaddr*>(&from), &fromLength);
+      const ssize_t got =
+          recvfrom(fd, buffer.data(), buffer.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromLength);
       if (got < 0) break;  // nothing more now, or an error queued by an earlier send
       if (fromLength < sizeof from || from.sin_family != AF_INET) continue;
       receiver(ntohl(from.sin_addr.s_addr), ntohs(from.sin_port), buffer.data(), static_cast<size_t>(got));

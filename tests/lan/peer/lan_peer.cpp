@@ -6,6 +6,8 @@
 //
 //   lan_peer host [--players N] [--rounds N] [--skew MS]
 //   lan_peer client [--look CAR] [--rounds N] [--skew MS]
+#include <sys/time.h>
+
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -13,7 +15,6 @@
 #include <cstring>
 #include <functional>
 #include <string>
-#include <sys/time.h>
 #include <thread>
 
 #include "iphone/common/lan/UDP.h"
@@ -84,9 +85,7 @@ bool runHost(int round, int players) {
   sendReady();
   report("race %lld", next_race.load());
   int frame = 0;
-  auto post = [&] {
-    sendPositionUpdate(round * kRoundBase + ++frame, 1, 2, 3, 0, 0, currentTimeMillis(), 0);
-  };
+  auto post = [&] { sendPositionUpdate(round * kRoundBase + ++frame, 1, 2, 3, 0, 0, currentTimeMillis(), 0); };
   auto allPositions = [players, round] {
     for (int s = 1; s <= players; ++s)
       if (roundOf(nw_positions[s]) != round) return false;
@@ -94,7 +93,8 @@ bool runHost(int round, int players) {
   };
   if (!waitFor("positions", allPositions, post)) return false;
   std::string line = "positions";
-  for (int s = 1; s <= players; ++s) line += " " + std::to_string(s) + ":" + std::to_string(nw_positions[s] % kRoundBase);
+  for (int s = 1; s <= players; ++s)
+    line += " " + std::to_string(s) + ":" + std::to_string(nw_positions[s] % kRoundBase);
   report("%s", line.c_str());
   // Keep broadcasting so that every client sees every slot.
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
@@ -129,7 +129,8 @@ bool runClient(int round, int look) {
   };
   if (!waitFor("state", everyone, post)) return false;
   std::string line = "state";
-  for (int s = 1; s <= nw_opponents; ++s) line += " " + std::to_string(s) + ":" + std::to_string(nw_positions[s] % kRoundBase);
+  for (int s = 1; s <= nw_opponents; ++s)
+    line += " " + std::to_string(s) + ":" + std::to_string(nw_positions[s] % kRoundBase);
   report("%s", line.c_str());
   shutMeDown();
   report("done %d", round);
@@ -147,10 +148,14 @@ int main(int argc, char** argv) {
   int players = 2, look = 1, rounds = 1;
   for (int i = 2; i + 1 < argc; i += 2) {
     const long value = std::strtol(argv[i + 1], nullptr, 10);
-    if (std::strcmp(argv[i], "--players") == 0) players = static_cast<int>(value);
-    else if (std::strcmp(argv[i], "--look") == 0) look = static_cast<int>(value);
-    else if (std::strcmp(argv[i], "--rounds") == 0) rounds = static_cast<int>(value);
-    else if (std::strcmp(argv[i], "--skew") == 0) g_skew = value;
+    if (std::strcmp(argv[i], "--players") == 0)
+      players = static_cast<int>(value);
+    else if (std::strcmp(argv[i], "--look") == 0)
+      look = static_cast<int>(value);
+    else if (std::strcmp(argv[i], "--rounds") == 0)
+      rounds = static_cast<int>(value);
+    else if (std::strcmp(argv[i], "--skew") == 0)
+      g_skew = value;
   }
   LanSettings settings;
   settings.wallClock = skewedWallClock;

@@ -89,13 +89,20 @@ bool holds(const unsigned char* data, int length, MessageType type) {
 
 int messageLength(int type) {
   switch (type) {
-    case kWelcome: return kWelcomeLength;
-    case kPosition: return kPositionLength;
-    case kState: return kStateLength;
-    case kJoin: return kJoinLength;
-    case kRaceStart: return kRaceStartLength;
-    case kConfirm: return kConfirmLength;
-    default: return 0;
+    case kWelcome:
+      return kWelcomeLength;
+    case kPosition:
+      return kPositionLength;
+    case kState:
+      return kStateLength;
+    case kJoin:
+      return kJoinLength;
+    case kRaceStart:
+      return kRaceStartLength;
+    case kConfirm:
+      return kConfirmLength;
+    default:
+      return 0;
   }
 }
 

@@ -493,12 +493,23 @@ void processNetworkData(int address, const signed char* data, int length) {
   if (data == nullptr || length < 1) return;
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
   switch (bytes[0]) {
-    case lan::kPosition: handlePosition(address, bytes, length); break;
-    case lan::kState: handleState(address, bytes, length); break;
-    case lan::kJoin: handleJoin(address, bytes, length); break;
-    case lan::kRaceStart: handleRaceStart(address, bytes, length); break;
-    case lan::kConfirm: handleConfirm(address, bytes, length); break;
-    default: break;
+    case lan::kPosition:
+      handlePosition(address, bytes, length);
+      break;
+    case lan::kState:
+      handleState(address, bytes, length);
+      break;
+    case lan::kJoin:
+      handleJoin(address, bytes, length);
+      break;
+    case lan::kRaceStart:
+      handleRaceStart(address, bytes, length);
+      break;
+    case lan::kConfirm:
+      handleConfirm(address, bytes, length);
+      break;
+    default:
+      break;
   }
 }
 
