@@ -1,6 +1,6 @@
 #include "iphone/microedition/m3g/Loader.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <bit>
@@ -35,6 +35,13 @@ namespace {
 
 constexpr int COMPRESSION_NONE = 0;
 constexpr int COMPRESSION_ZLIB = 1;
+
+// The objects of one section, as stored and once inflated, take at most this
+// many bytes; a compressed section states at most MAX_INFLATE_RATIO times its
+// compressed length, deflate's own limit. Both are checked before anything of
+// that size is read or allocated.
+constexpr long long MAX_SECTION_OBJECTS = 64LL << 20;
+constexpr long long MAX_INFLATE_RATIO = 1032;
 
 // Level-0 bytes that mutable images may claim in one load: their pixels are
 // not in the file, so its size cannot bound them.
@@ -160,34 +167,24 @@ bool readBlock(midp::InputStream* in, long long n, Block& out) {
   return true;
 }
 
-// Inflates a zlib stream that must give exactly `expected` bytes. The output
-// grows with what the data really produces, up to the expected length.
-bool inflateSection(const unsigned char* src, size_t srcLength, long long expected, Block& out) {
+struct DecompressorFree {
+  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+using Decompressor = std::unique_ptr<libdeflate_decompressor, DecompressorFree>;
+
+// Inflates a zlib stream that must give exactly `expected` bytes (a length
+// the caller has bounded) into `out`, sized for them at once. Bytes after
+// the end of the stream are ignored.
+bool inflateSection(Decompressor& decompressor, const unsigned char* src, size_t srcLength, long long expected,
+                    Block& out) {
   out.resize(0);
   if (expected < 0) return false;
-  z_stream zs;
-  std::memset(&zs, 0, sizeof zs);
-  if (inflateInit(&zs) != Z_OK) return false;
-  // One byte more than expected shows data that runs past the stated length.
-  size_t limit = static_cast<size_t>(expected) + 1;
-  out.resize(std::min(limit, srcLength * 4 + 4096));
-  zs.next_in = const_cast<Bytef*>(src);
-  zs.avail_in = static_cast<uInt>(srcLength);
-  bool ok = false;
-  for (;;) {
-    zs.next_out = out.data() + zs.total_out;
-    zs.avail_out = static_cast<uInt>(out.size() - zs.total_out);
-    int rc = inflate(&zs, Z_NO_FLUSH);
-    if (rc == Z_STREAM_END) {
-      ok = zs.total_out == static_cast<uLong>(expected);
-      break;
-    }
-    if (rc != Z_OK && rc != Z_BUF_ERROR) break;
-    if (zs.avail_out != 0 || out.size() == limit) break;  // input used up, or too much output
-    out.resize(std::min(limit, out.size() * 2));
-  }
-  out.resize(zs.total_out);
-  inflateEnd(&zs);
+  if (!decompressor) decompressor.reset(libdeflate_alloc_decompressor());
+  if (!decompressor) return false;
+  out.resize(expected > 0 ? static_cast<size_t>(expected) : 1);
+  bool ok = libdeflate_zlib_decompress(decompressor.get(), src, srcLength, out.data(), static_cast<size_t>(expected),
+                                       nullptr) == LIBDEFLATE_SUCCESS;
+  out.resize(ok ? static_cast<size_t>(expected) : 0);
   return ok;
 }
 
@@ -333,6 +330,7 @@ midp::array<Object3D*> Loader::loadAndReport(midp::InputStream* stream, LoadRepo
   bool rejected = false;
   Block block;
   Block inflated;
+  Decompressor decompressor;
   long long at = 12;  // file offset of the next section
   for (;;) {
     int compression = in->read();
@@ -350,6 +348,18 @@ midp::array<Object3D*> Loader::loadAndReport(midp::InputStream* stream, LoadRepo
       stop(LoadReport::DAMAGED, section, section + 1, "section length below 13");
       break;
     }
+    const bool known = compression == COMPRESSION_NONE || compression == COMPRESSION_ZLIB;
+    if (known && total - 13 > MAX_SECTION_OBJECTS) {
+      stop(LoadReport::DAMAGED, section, section + 1, "section objects above the 64 MiB limit");
+      break;
+    }
+    if (compression == COMPRESSION_ZLIB &&
+        (uncompressed > MAX_SECTION_OBJECTS || uncompressed > MAX_INFLATE_RATIO * (total - 13))) {
+      stop(LoadReport::DAMAGED, section, section + 5,
+           uncompressed > MAX_SECTION_OBJECTS ? "stated inflated length above the 64 MiB limit"
+                                              : "stated inflated length above 1032 times the compressed length");
+      break;
+    }
     // The objects and the checksum, which is not verified.
     if (!readBlock(in, total - 9, block)) {
       stop(LoadReport::DAMAGED, section, section, "section cut short");
@@ -363,7 +373,7 @@ midp::array<Object3D*> Loader::loadAndReport(midp::InputStream* stream, LoadRepo
         break;
       }
     } else if (compression == COMPRESSION_ZLIB) {
-      if (!inflateSection(block.data(), objectsLength, uncompressed, inflated)) {
+      if (!inflateSection(decompressor, block.data(), objectsLength, uncompressed, inflated)) {
         stop(LoadReport::DAMAGED, section, section, "compressed objects do not inflate to their stated length");
         break;
       }
