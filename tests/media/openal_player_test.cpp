@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "SoundFiles.h"
 #include "iphone/microedition/media/Manager.h"
 #include "iphone/microedition/media/iphone/PlayerIPhoneOpenAL.h"
+#include "platform/app/Clock.h"
 #include "support/AppFolders.h"
 
 namespace {
@@ -290,6 +292,47 @@ TEST_F(OpenALPlayer, WithoutADeviceEverythingRunsSilently) {
   p->stop();
   EXPECT_EQ(p->state.load(), Player::REALIZED);
   PlayerIPhoneOpenAL::setListenerPosition(1, 2, 3);
+}
+
+// A device that appears later is found, tried at most once a second; each
+// streak of failures says so once.
+TEST_F(OpenALPlayer, AMissingDeviceIsTriedAgainEachSecondWithOneLinePerStreak) {
+  platform::ManualClock clock(7000000000LL);
+  PlayerIPhoneOpenAL::setDeviceClock(&clock);
+  audio::setOutputMode(audio::OutputMode::None);
+  PlayerIPhoneOpenAL* p = effect(2205);
+  ASSERT_NE(p, nullptr);
+  testing::internal::CaptureStderr();
+  p->start();
+  EXPECT_EQ(p->source.load(), 0u);
+  for (int i = 0; i < 3; ++i) {
+    clock.advanceMillis(1000);
+    PlayerIPhoneOpenAL::createShared();
+  }
+  EXPECT_FALSE(PlayerIPhoneOpenAL::doesSharedContextExist());
+
+  audio::setOutputMode(audio::OutputMode::System);  // the device appears
+  clock.advanceMillis(999);
+  p->stop();
+  p->start();
+  EXPECT_FALSE(PlayerIPhoneOpenAL::doesSharedContextExist()) << "tried again within the second";
+  clock.advanceMillis(1);
+  p->stop();
+  p->start();
+  EXPECT_TRUE(PlayerIPhoneOpenAL::doesSharedContextExist());
+  EXPECT_NE(p->source.load(), 0u);
+  EXPECT_EQ(sourceInt(p->source, AL_SOURCE_STATE), AL_PLAYING);
+
+  // Gone again: a new streak, a new line.
+  PlayerIPhoneOpenAL::destroyShared();
+  audio::setOutputMode(audio::OutputMode::None);
+  PlayerIPhoneOpenAL::createShared();
+  clock.advanceMillis(1000);
+  PlayerIPhoneOpenAL::createShared();
+  const std::string said = testing::internal::GetCapturedStderr();
+  PlayerIPhoneOpenAL::setDeviceClock(nullptr);
+  const std::string line = "sound effects: no audio output device; trying again every second, silent meanwhile\n";
+  EXPECT_EQ(said, line + line);
 }
 
 TEST_F(OpenALPlayer, ListenerSettersNeedAContext) {

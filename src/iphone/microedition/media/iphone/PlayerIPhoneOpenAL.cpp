@@ -1,11 +1,13 @@
 #include "iphone/microedition/media/iphone/PlayerIPhoneOpenAL.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 #include "iphone/microedition/String.h"
 #include "iphone/microedition/media/Manager.h"
 #include "platform/audio/AudioFile.h"
+#include "platform/app/Clock.h"
 #include "platform/audio/EffectsOutput.h"
 
 namespace midp {
@@ -22,9 +24,18 @@ namespace {
 
 constexpr int kMixingRate = 22050;
 
-// Set when no device could be opened; cleared by destroyShared, so the next
-// try comes after the shared state was torn down rather than on every call.
-bool s_noDevice = false;
+// After a failed open the device is tried again at most once a second, and
+// a streak of failures prints one line. Both under the audio lock; cleared
+// by destroyShared, so the first use after a teardown tries at once.
+constexpr int64_t kDeviceRetryNanos = 1000000000;
+bool s_deviceFailing = false;
+int64_t s_nextDeviceTry = 0;
+std::atomic<platform::Clock*> s_deviceClock{nullptr};
+
+int64_t deviceClockNanos() {
+  platform::Clock* c = s_deviceClock.load();
+  return c ? c->nowNanos() : platform::SystemClock::instance().nowNanos();
+}
 
 ALenum openALFormat(uint32_t channels, uint32_t bits) {
   if (channels == 1 && bits == 8) return AL_FORMAT_MONO8;
@@ -62,13 +73,17 @@ Control* PlayerIPhoneOpenAL::getControl(String* name) const {
 
 void PlayerIPhoneOpenAL::createShared() {
   AudioLockHold lock;
-  if (!s_sharedDevice && !s_noDevice) {
+  if (!s_sharedDevice && (!s_deviceFailing || deviceClockNanos() >= s_nextDeviceTry)) {
     s_sharedDevice = platform::audio::openEffectsDevice();
     if (s_sharedDevice) {
+      s_deviceFailing = false;
       alcMacOSXMixerOutputRate = reinterpret_cast<MixerOutputRateProc>(alGetProcAddress("alcMacOSXMixerOutputRate"));
       if (alcMacOSXMixerOutputRate) alcMacOSXMixerOutputRate(static_cast<ALdouble>(kMixingRate));
     } else {
-      s_noDevice = true;
+      if (!s_deviceFailing)
+        std::fprintf(stderr, "sound effects: no audio output device; trying again every second, silent meanwhile\n");
+      s_deviceFailing = true;
+      s_nextDeviceTry = deviceClockNanos() + kDeviceRetryNanos;
     }
   }
   if (!s_sharedContext.load() && s_sharedDevice) {
@@ -86,13 +101,15 @@ void PlayerIPhoneOpenAL::destroyShared() {
   ALCcontext* c = s_sharedContext.exchange(nullptr);
   ALCdevice* d = s_sharedDevice;
   s_sharedDevice = nullptr;
-  s_noDevice = false;
+  s_deviceFailing = false;
   if (c) {
     if (alcGetCurrentContext() == c) alcMakeContextCurrent(nullptr);
     alcDestroyContext(c);
   }
   if (d) platform::audio::closeEffectsDevice(d);
 }
+
+void PlayerIPhoneOpenAL::setDeviceClock(platform::Clock* clock) { s_deviceClock.store(clock); }
 
 bool PlayerIPhoneOpenAL::doesSharedContextExist() { return s_sharedContext.load() != nullptr; }
 

@@ -10,6 +10,9 @@
 
 #include "iphone/microedition/media/Player.h"
 
+namespace platform {
+class Clock;
+}
 namespace platform::audio {
 class AudioFile;
 }
@@ -49,10 +52,15 @@ class PlayerIPhoneOpenAL : public Player, public PitchControl, public PositionCo
   void setVolume(int level) override;
   int getVolume() const override;
 
-  // Makes the shared device and context when missing.
+  // Makes the shared device and context when missing. After the device
+  // failed to open it is tried again at most once a second; each streak of
+  // failures prints one line.
   static void createShared();
-  // Destroys them (the registry does, while a movie plays).
+  // Destroys them (the registry does, while a movie plays); the next use
+  // tries the device at once.
   static void destroyShared();
+  // The clock that paces the device tries; null restores the system clock.
+  static void setDeviceClock(platform::Clock* clock);
   // Read without the lock.
   static bool doesSharedContextExist();
   // Only while a shared context exists.
