@@ -97,6 +97,8 @@ TEST(ProgramTest, HeadlessScriptDrivesTheGameAndWritesFrames) {
   EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
 
   const std::vector<std::string> expected = {
+      // The first menu prints the sizes of the data tables, once.
+      "AppEngine: 28 cars, 6 sectors, 32 events, 5 environments, 30 tracks, 30 splines, 45 object types",
       "SceneMenu: start -1",
       // A tap fades the menu out and the race in, and back.
       "SceneMenu: end",

@@ -9,6 +9,7 @@ const std::vector<Area>& areas() {
       {"engine", writeEngine},
       {"cars", writeCars},
       {"tracks", writeTracks},
+      {"tunershop", writeTunershop},
       {"events", writeEvents},
       {"appearances", writeAppearances},
   };

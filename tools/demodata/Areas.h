@@ -9,6 +9,7 @@ bool writeEngine(const Bundle& bundle);  // Engine.cpp
 bool writeCars(const Bundle& bundle);    // Cars.cpp
 bool writeTracks(const Bundle& bundle);  // Tracks.cpp: tracks, splines, track objects
 bool writeEvents(const Bundle& bundle);  // Events.cpp
+bool writeTunershop(const Bundle& bundle);  // TunerShop.cpp
 bool writeAppearances(const Bundle& bundle);  // Appearances.cpp
 
 // The version text Engine.cpp writes.

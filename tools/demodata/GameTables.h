@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "iphone/common/engine/EventData.h"
+#include "iphone/common/engine/TunerShop.h"
 #include "iphone/microedition/array.h"
 
 namespace demodata {
@@ -76,6 +77,10 @@ struct DemoObject {
 };
 constexpr int DEMO_OBJECT_TYPES = 45;  // track-object types 0-44
 const std::vector<DemoObject>& demoObjects();
+
+// The tuner shop: type 0 with the four performance groups, type 1 with the
+// six visual groups; no levels (the career makes them).
+midp::array<UpgradeType> demoTunershop();
 
 template <size_t N>
 int lookupIndex(const short (&table)[N], int value, const char* what) {

@@ -115,11 +115,14 @@ void AppEngine::start() {
   // 6. The appearance library.
   initAppearanceLibrary();
   // 7. The tuner shop.
+  loadTunershopData();
   // 8. Events and sectors.
   loadEventSectorData();
   // 9. The text bank and fonts.
   // 10. The settings record.
   // 11. The default career, then the saved one over it.
+  resetRMSGameData();
+  loadRMSGameData();
   // 12. The wrapped-text buffers.
 
   // 13. The overlay quads, for the landscape screen (the canvas is already
@@ -176,6 +179,7 @@ void AppEngine::end() {
   ended.store(true);
   if (currentScene) currentScene->end();
   // The settings and career records are saved here by their areas.
+  saveRMSGameData();
   if (mediaManager) mediaManager->freeAllMedia();
 }
 

@@ -19,9 +19,11 @@
 #include <functional>
 #include <mutex>
 
+#include "iphone/common/engine/CareerRecord.h"
 #include "iphone/common/engine/CarData.h"
 #include "iphone/common/engine/EventData.h"
 #include "iphone/common/engine/TrackData.h"
+#include "iphone/common/engine/TunerShop.h"
 #include "iphone/generic/AnimationManager.h"
 #include "iphone/generic/AnimationManager3D.h"
 #include "iphone/generic/JukeboxBGM.h"
@@ -391,6 +393,40 @@ class AppEngine : public midp::Canvas, public midp::PlayerListener {
   // any thread).
   int getCacheFlags(int resourceId) const;
 
+  // The tuner shop (AppEngineCareer.cpp). Indices outside the tables answer
+  // 0 (levels, prices) or 1.0 (adjustments); changes then do nothing.
+  void loadTunershopData();
+  signed char getCarAccessoryLevel(int car, int type, int group) const;
+  signed char getTunershopCurrentGroupLevel(int type, int group) const;
+  int rmsGetCurrentCarBodyKit() const;
+  int rmsGetCurrentCarWheelIndex() const;
+  int getCarAccessoryCost(int car, int type, int group, int item) const;
+  // Charges the item the level names and fits the level; a level naming no
+  // item (level 0 in type 0 or group 0, or past the items) changes nothing.
+  void purchaseCareerTunerAccessory(int car, int type, int group, signed char level);
+  void sellBodyKit();
+  int getCareerAccessoryAdjustment(int group, int car) const;
+  int getMaxCareerAccessoryAdjustment(int group) const;
+  int rmsGetCurrentCarSusHeight() const;
+  bool rmsGetCurrentCarSusHeightSet() const;
+  void rmsSetCurrentCarSusHeight(int height);
+
+  // The career record.
+  void resetRMSGameData();
+  // True when the record reached the disk; else saveFailed is set.
+  bool saveRMSGameData();
+  // The saved career over the default one; a record that fails its checks
+  // is kept in "gamedata.bak" and replaced by the defaults.
+  void loadRMSGameData();
+  bool rmsGameExists() const { return career.gameExists; }
+  void rmsSetGameExists(bool exists) { career.gameExists = exists; }
+  int rmsGetActiveCarIndex() const { return career.activeCar; }
+  void rmsSetActiveCarIndex(signed char car) { career.activeCar = car; }
+  int rmsGetCareerMoney() const { return career.money; }
+  int rmsGetCareerStylepoints() const { return career.stylePoints; }
+  bool rmsRaceInProgress() const { return career.raceInProgress != 0; }
+  void rmsSetRaceInProgress(bool inProgress) { career.raceInProgress = inProgress ? 1 : 0; }
+
   // ---- Members: the engine ----
 
   TarvoApp* midlet;  // not referenced
@@ -479,17 +515,21 @@ class AppEngine : public midp::Canvas, public midp::PlayerListener {
   Event defaultEvent;
   Cutscene defaultCutscene;
   int currentTrack = 0;
-  // The current race (career record).
-  signed char currentRaceSector = 0;
-  signed char currentRaceEvent = 0;
-  // Per event type (career record); made by the constructor.
-  midp::array<bool> hintFlags;
   bool dataTableSizesPrinted = false;
+  // The tuner catalogue, with every car's fitted levels.
+  midp::array<UpgradeType> upgradeTypes;
+  // The career ("gamedata"), with the current race and the hint flags.
+  CareerRecord career;
+  // Set by a save of either record that could not reach the disk.
+  bool saveFailed = false;
+  // Set when a failing career record could not be backed up: the career is
+  // not saved in this run, so the old record stays.
+  bool careerSaveBlocked = false;
 
  private:
-  // The constructor's part of the data areas: the hint flags and the cache
-  // flags function.
+  // The constructor's part of the data areas: the cache flags function.
   void initGameData();
+  CareerData careerData();
   static int cacheFlagsOfCanvas(int resourceId);
   void resetFade();
   Scene* makeScene(int id);

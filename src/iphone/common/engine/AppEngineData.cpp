@@ -31,7 +31,6 @@ T at(const midp::array<T>& a, int i, T none) {
 }  // namespace
 
 void AppEngine::initGameData() {
-  hintFlags = midp::array<bool>(eventdata::TYPE_COUNT);
   resourceManager.setCacheFlagsFunction(cacheFlagsOfCanvas);
 }
 
@@ -118,7 +117,7 @@ Sector* AppEngine::getSector(int s) const {
   return s >= 0 && s < sectors.length ? &sectors[s] : const_cast<Sector*>(&defaultSector);
 }
 
-Sector* AppEngine::getCurrentSector() const { return getSector(currentRaceSector); }
+Sector* AppEngine::getCurrentSector() const { return getSector(career.currentRaceSector); }
 
 Event* AppEngine::getEvent(int s, int e) const {
   if (s >= 0 && s < sectors.length) {
@@ -128,7 +127,7 @@ Event* AppEngine::getEvent(int s, int e) const {
   return const_cast<Event*>(&defaultEvent);
 }
 
-Event* AppEngine::getCurrentEvent() const { return getEvent(currentRaceSector, currentRaceEvent); }
+Event* AppEngine::getCurrentEvent() const { return getEvent(career.currentRaceSector, career.currentRaceEvent); }
 
 signed char AppEngine::getEventCount(int s) const {
   return s >= 0 && s < sectors.length ? static_cast<signed char>(sectors[s].events.length) : 0;
@@ -141,13 +140,13 @@ Cutscene* AppEngine::getEventCutscene(int s, int e, int k) const {
 }
 
 Cutscene* AppEngine::getCurrentEventCutscene(int k) const {
-  return getEventCutscene(currentRaceSector, currentRaceEvent, k);
+  return getEventCutscene(career.currentRaceSector, career.currentRaceEvent, k);
 }
 
-bool AppEngine::getEventTypeHintShown(int type) const { return at(hintFlags, type, false); }
+bool AppEngine::getEventTypeHintShown(int type) const { return at(career.hintFlags, type, false); }
 
 void AppEngine::setEventTypeHintShown(int type) {
-  if (type >= 0 && type < hintFlags.length) hintFlags[type] = true;
+  if (type >= 0 && type < career.hintFlags.length) career.hintFlags[type] = true;
 }
 
 // ---- Tracks, splines and track objects ----
@@ -190,5 +189,3 @@ int AppEngine::getObjectCost(int i) const { return at(objectTable.cost, i, short
 int AppEngine::getObjectWeight(int i) const { return at(objectTable.weight, i, 0); }
 int AppEngine::getObjectHealthMultiplier(int i) const { return at(objectTable.healthMultiplier, i, 0); }
 int AppEngine::getObjectColor(int i) const { return at(objectTable.color, i, 0); }
-
-signed char AppEngine::getCarNumGears() const { return 0; }

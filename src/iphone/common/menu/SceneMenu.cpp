@@ -15,6 +15,7 @@ SceneMenu* toSceneMenu(Scene* scene) { return dynamic_cast<SceneMenu*>(scene); }
 SceneMenu::SceneMenu(AppEngine* e) : Scene(e), leaving(false) {}
 
 void SceneMenu::start(int param) {
+  engine->printDataTableSizes();
   char line[48];
   std::snprintf(line, sizeof line, "SceneMenu: start %d", param);
   midp::System::println(line);
