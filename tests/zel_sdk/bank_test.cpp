@@ -162,6 +162,26 @@ TEST_F(BankTest, ChunksAreReadAgainOnlyAfterALanguageSwitch) {
   EXPECT_EQ(stringById(2), u"one");
 }
 
+// A chunk of empty strings has no text bytes in any language: once loaded it
+// is held all the same, and read again only for a language switch.
+TEST_F(BankTest, AChunkWithoutTextBytesIsReadOnce) {
+  TextBank bank = threeChunkBank(0);
+  bank.chunks[0].strings = {{"", ""}, {"", ""}};
+  bank.chunks[0].slot = 3;  // a slot no chunk with text shares
+  ASSERT_EQ(installBank(bank), 2);
+  SDKTextUtils::loadStringsChunk(1);
+  SDKTextUtils::loadStringsChunk(1);
+  EXPECT_EQ(MemoryFiles::opens()["t_en"], 1);
+  EXPECT_EQ(stringById(2), u"");
+  EXPECT_EQ(stringById(3), u"");
+
+  EXPECT_EQ(SDKTextUtils::setCurrentLanguage(1), 0);
+  EXPECT_EQ(MemoryFiles::opens()["t_fr"], 1);
+  SDKTextUtils::loadStringsChunk(1);
+  EXPECT_EQ(MemoryFiles::opens()["t_fr"], 1);
+  EXPECT_EQ(MemoryFiles::opens()["t_en"], 1);
+}
+
 TEST_F(BankTest, CharMapOffsetsFollowTheMaskBits) {
   TextBank bank;
   textdata::CharMap two = textdata::latin1Map(2);

@@ -196,12 +196,22 @@ int SDKTextUtils::loadTextHeader(const signed char* data, int length) {
 
 // ---- chunks -------------------------------------------------------------------
 
+namespace {
+
+// Whether `slot` holds chunk `chunk`: it was loaded there, text bytes or not
+// (every load allocates the slot's offsets).
+bool slotHolds(const SDKStringStorageChunk& slot, const SDKStringGroup& group, int chunk) {
+  return slot.offsets.length > 0 && group.chunk == chunk;
+}
+
+}  // namespace
+
 void SDKTextUtils::loadStringsChunk(int chunk) {
   if (!s_hdrLoaded || chunk < 1 || chunk >= s_numActualChunks) return;
   const SDKStringActualChunk& info = s_actualChunkArray[chunk];
   SDKStringStorageChunk& slot = s_storageChunkArray[info.slot];
   SDKStringGroup& group = s_groupArray[info.slot];
-  if (slot.text.length > 0 && group.chunk == chunk && !s_forceChunkLoad) return;
+  if (slotHolds(slot, group, chunk) && !s_forceChunkLoad) return;
   if (s_chunkConfig != 0 && s_chunkConfig != 1) return;
 
   bool independent = (info.flags & CHUNK_LANGUAGE_INDEPENDENT) != 0;
@@ -308,7 +318,7 @@ int SDKTextUtils::setCurrentLanguage(int language) {
   for (int c = 1; c < s_numActualChunks; ++c) {
     const SDKStringActualChunk& info = s_actualChunkArray[c];
     if (info.flags & CHUNK_LANGUAGE_INDEPENDENT) continue;
-    if (s_storageChunkArray[info.slot].text.length > 0 && s_groupArray[info.slot].chunk == c) loadStringsChunk(c);
+    if (slotHolds(s_storageChunkArray[info.slot], s_groupArray[info.slot], c)) loadStringsChunk(c);
   }
   s_forceChunkLoad = false;
 
