@@ -353,6 +353,9 @@ TEST(Image2D, LevelsMatchTheReferenceChain) {
       ASSERT_EQ(img->getNumMipMapLevels(), static_cast<int>(want.size())) << what;
       // The smallest level first: asking for any lower level builds them all.
       for (int i = static_cast<int>(want.size()) - 1; i >= 0; --i) EXPECT_EQ(level(*img, i), want[i]) << what << " level " << i;
+      // Level 0 first, the others later.
+      Held<Image2D> again(committed(format, w, h, pixels));
+      for (int i = 0; i < static_cast<int>(want.size()); ++i) EXPECT_EQ(level(*again, i), want[i]) << what << " level " << i;
 
       if (format == 101) continue;  // no paletted form
       // Paletted: 200 entries, indices up to 255 (past the palette: zeros).

@@ -309,6 +309,20 @@ void Image2D::buildLowerLevelsWith(int channels) const {
   }
 }
 
+void Image2D::packSourceLevel() const {
+  unsigned char* out = allocateLevel(0);
+  const size_t count = static_cast<size_t>(m_width) * static_cast<size_t>(m_height);
+  for (size_t i = 0; i < count; ++i) {
+    const unsigned char* p = m_source + 3 * i;
+    uint16_t packed = pack565(p[0], p[1], p[2]);
+    std::memcpy(out + 2 * i, &packed, 2);
+  }
+  if (m_pendingChannels == 0) {
+    delete[] m_source;
+    m_source = nullptr;
+  }
+}
+
 void Image2D::buildLowerLevels() const {
   const int channels = m_pendingChannels;
   m_pendingChannels = 0;
@@ -337,19 +351,14 @@ void Image2D::commit(const unsigned char* pixels) {
     m_pendingChannels = 0;
     if (m_width <= 0 || m_height <= 0) return;
     const size_t count = static_cast<size_t>(m_width) * static_cast<size_t>(m_height);
-    unsigned char* out = allocateLevel(0);
     if (m_format == RGB565) {
-      for (size_t i = 0; i < count; ++i) {
-        const unsigned char* p = pixels + 3 * i;
-        uint16_t packed = pack565(p[0], p[1], p[2]);
-        std::memcpy(out + 2 * i, &packed, 2);
-      }
-      if (m_heldLevels > 1) {
-        m_source = new unsigned char[3 * count];
-        std::memcpy(m_source, pixels, 3 * count);
-      }
+      // Packed at the first ask, level 0 included.
+      delete[] m_levels[0];
+      m_levels[0] = nullptr;
+      m_source = new unsigned char[3 * count];
+      std::memcpy(m_source, pixels, 3 * count);
     } else {
-      std::memcpy(out, pixels, count * static_cast<size_t>(channels));
+      std::memcpy(allocateLevel(0), pixels, count * static_cast<size_t>(channels));
     }
     if (m_heldLevels > 1) m_pendingChannels = channels;
     return;
@@ -406,6 +415,7 @@ const unsigned char* Image2D::getMipMapData(int level) const {
   if (m_heldLevels == 0) return nullptr;
   if (level < 0) level = 0;
   if (level >= m_heldLevels) level = m_heldLevels - 1;
+  if (m_source && !m_levels[0]) packSourceLevel();
   if (level > 0 && m_pendingChannels) buildLowerLevels();
   return levelBuffer(level);
 }

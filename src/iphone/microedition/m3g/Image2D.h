@@ -18,7 +18,8 @@
 // The box-filtered levels below level 0 are built at the first ask for any of
 // them, all at once, each from the one above by integer sums (so each pixel
 // is still the truncated average of its whole source block): textures that
-// sample level 0 only never pay for them. Level buffers are allocated at
+// sample level 0 only never pay for them. RGB565 keeps its 8-bit source from
+// the commit and packs even level 0 at the first ask. Level buffers are allocated at
 // their first write or ask. Asking is not thread-safe: the image is read by
 // one thread at a time (the loader's, then the frame thread).
 #pragma once
@@ -128,7 +129,9 @@ class Image2D : public Object3D {
   unsigned char* levelBuffer(int level) const;
   // The level's buffer, allocated uninitialised for a caller that fills it.
   unsigned char* allocateLevel(int level) const;
-  // Builds every pending level below level 0.
+  // Packs RGB565 level 0 from m_source.
+  void packSourceLevel() const;
+  // Builds every pending level below level 0 (level 0 is there).
   void buildLowerLevels() const;
   template <class Sum>
   void buildLowerLevelsWith(int channels) const;
@@ -146,8 +149,8 @@ class Image2D : public Object3D {
   // Bytes a pixel of the source that the lower levels are still to be built
   // from (level 0, or m_source); 0 when none are pending.
   mutable int m_pendingChannels;
-  // RGB565 only: the 8-bit R, G, B level-0 source, kept while the lower
-  // levels are pending.
+  // RGB565 only: the 8-bit R, G, B level-0 source, kept from the commit
+  // until every level is packed.
   mutable unsigned char* m_source;
 };
 
