@@ -57,21 +57,21 @@ struct Fades : ::testing::Test {
 TEST_F(Fades, TheOperationsSetTheirStates) {
   struct Case {
     const char* name;
-    void (AppEngine::*op)();
+    void (*op)(AppEngine*);
     int level, direction;
     bool fading, reached;
   };
   const Case cases[] = {
-      {"fade out", &AppEngine::startFadeOut, 0xFFFFFF, -1, true, false},
-      {"fade out dimmed", &AppEngine::startFadeOutDim, 0xAAAAAA, -1, true, false},
-      {"fade in", &AppEngine::startFadeIn, 0, 1, true, false},
-      {"stop", &AppEngine::stopFade, 0xFFFFFF, 1, false, true},
+      {"fade out", [](AppEngine* e) { e->startFadeOut(); }, 0xFFFFFF, -1, true, false},
+      {"fade out dimmed", [](AppEngine* e) { e->startFadeOutDim(); }, 0xAAAAAA, -1, true, false},
+      {"fade in", [](AppEngine* e) { e->startFadeIn(); }, 0, 1, true, false},
+      {"stop", [](AppEngine* e) { e->stopFade(); }, 0xFFFFFF, 1, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     engine->fadeLevel = 0x123456;
     engine->fadeDirection = 0;
-    (engine->*c.op)();
+    c.op(engine);
     EXPECT_EQ(engine->fadeLevel, c.level);
     EXPECT_EQ(engine->fadeDirection, c.direction);
     EXPECT_EQ(engine->fading, c.fading);
@@ -220,6 +220,7 @@ TEST(FadesOverlay, TheMenuStandInFadesInAndIsDrawnAtEachLevel) {
 TEST(FadesOverlay, TheTopQuadLayerStaysOverBlack) {
   // Group 14 (loaded at start-up) holds one yellow quad of scope 2 in the
   // middle of the screen.
+  SceneLog log;
   testsupport::GameHarness game;
   const int image = 0;
   const char* imageFile = ResourceManager::getFileName(QuadEffectManager::QUAD_TEXTURE[image]);
@@ -244,7 +245,6 @@ TEST(FadesOverlay, TheTopQuadLayerStaysOverBlack) {
   quads.addMesh(mesh);
   game.writeBundleFile(ResourceManager::getFileName(QuadEffectManager::QUADS_RESOURCE), bytes(quads.toByteArray()));
 
-  SceneLog log;
   enginetest::recordScenes(log);
   ASSERT_TRUE(game.launch());
   AppEngine* engine = game.engine();

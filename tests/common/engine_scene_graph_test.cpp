@@ -480,6 +480,10 @@ TEST(EngineSceneGraph, AnOrphanLivesUntilAfterTheNextFrame) {
 }
 
 TEST(EngineSceneGraphThreads, CarAppearancesChangeOnAnotherThreadWhileFramesRender) {
+  // The scene draws whatever world is published, every frame.
+  std::atomic<m3g::World*> shown{nullptr};
+  SceneLog log;
+  std::atomic<RecordingScene*> scene{nullptr};
   testsupport::GameHarness game(false);
   const demodata::Bundle bundle(game.bundleFolder());
   ASSERT_TRUE(demodata::writeAppearances(bundle));
@@ -487,10 +491,6 @@ TEST(EngineSceneGraphThreads, CarAppearancesChangeOnAnotherThreadWhileFramesRend
   for (int c = 0; c < 8; ++c) w.add(CarRecord());
   const midp::array<signed char> cars = w.toByteArray();
   ASSERT_TRUE(bundle.writeResource(37, cars));
-  // The scene draws whatever world is published, every frame.
-  std::atomic<m3g::World*> shown{nullptr};
-  SceneLog log;
-  std::atomic<RecordingScene*> scene{nullptr};
   AppEngine::setSceneFactory([&](AppEngine* e, int id) -> Scene* {
     auto* s = new RecordingScene(e, id, log);
     s->logFrames = false;
