@@ -412,6 +412,8 @@ class AppEngine : public midp::Canvas, public midp::PlayerListener {
   void rmsSetCurrentCarSusHeight(int height);
 
   // The career record.
+  // The tables the record is laid out by.
+  CareerData careerData();
   void resetRMSGameData();
   // True when the record reached the disk; else saveFailed is set.
   bool saveRMSGameData();
@@ -426,6 +428,84 @@ class AppEngine : public midp::Canvas, public midp::PlayerListener {
   int rmsGetCareerStylepoints() const { return career.stylePoints; }
   bool rmsRaceInProgress() const { return career.raceInProgress != 0; }
   void rmsSetRaceInProgress(bool inProgress) { career.raceInProgress = inProgress ? 1 : 0; }
+
+  // Career rules (AppEngineCareerRules.cpp). A sector, event, track, car or
+  // slot outside its table answers 0, false or -1, and a change does
+  // nothing.
+  static const int CAREER_PROGRESSION[4 * 8];
+  bool isEventUnlocked(int s, int e) const;
+  int getEventClearedStatus(int s, int e) const;
+  bool eventsCompletedInSector(int s) const;
+  // Cleared events over the career sectors.
+  int getEventClearedCount() const;
+  // The first uncleared event of sector s (count - 1 when all are).
+  int getEventClearedCount(int s) const;
+  short getTotalEvents() const;
+  short getTotalEventsAndDrift() const;
+  int getNumSectorsInCareer() const { return sectors.length - 3; }
+  int getNumSectorsInCareerIncludingBonuses() const { return sectors.length - 2; }
+  int getCurrentIncompleteSectorIndex() const;
+  int getFirstIncompleteEventIndex(int s) const;
+  bool isGameFinished() const { return getEventClearedCount() > 23; }
+  // Clears the event, adds the style points and saves the career.
+  void setEventCleared(int s, int e, int stylePoints);
+  int getCurrentRaceSectorIndex() const { return career.currentRaceSector; }
+  // The sector; an event the new sector lacks becomes event 0.
+  void setCurrentRaceSectorIndex(int s);
+  int getCurrentRaceEventIndex() const { return career.currentRaceEvent; }
+  // An event of the current sector.
+  void setCurrentRaceEventIndex(int e);
+  void setNextRaceNumLaps(int laps) { nextRaceLaps = static_cast<signed char>(laps); }
+  int getNextRaceNumLaps() const { return nextRaceLaps; }
+  // A cleared career event at random (event (0, 0) when none is).
+  void setRandomCurrentRaceEvent();
+  // The LAN race's opponent in a slot of event 0 of sector 4.
+  void setMultiplayerOpponent(int slot, int car);
+  // The purse; a quarter on a repeat until event (2, 7) is cleared.
+  int getEventPurse(int s, int e) const;
+  // Adds to the money, which stays at most 99999999.
+  void awardCareerPrizeMoney(int amount);
+  static bool isRecordBeaten(int type, int oldRecord, int newRecord);
+  int getRecordForEvent(int s, int e) const;
+  void submitBestLapTime(int ms);
+  void submitBestRaceTime(int ms);
+  void submitBestRaceSpeed(int value);
+  void submitStylepoints(int points);
+  void submitDriftEventScore(int score);
+  int rmsGetTrackBestLapTime(int t) const;
+  int rmsGetTrackBestRaceTime(int t) const;
+  int rmsGetTrackBiggestStylepoints(int t) const;
+  int rmsGetDriftEventScore(int i) const;
+
+  // The garage and dealer. A purchase needs the car at the dealer and a
+  // free garage slot, a sale an owned car; else nothing changes.
+  bool careerCarOwned(signed char car) const;
+  int getNthOwnedCar(signed char n) const;
+  int getCareerNumCarsOwned() const { return career.ownedCount; }
+  int getNumCarsBuyable() const;
+  bool isCarUnlocked(int car) const;
+  int numCarsUnlocked() const;
+  void purchaseCareerCar(signed char car);
+  void sellCareerCar(signed char car);
+  int getCareerCarWorth(int car) const;
+  // Removes the last occurrence, shifting the rest down; -1 at the end.
+  static void removeCarFromList(midp::array<short>& list, signed char car);
+
+  // The car now racing: the active car's steering and nitro, scaled by its
+  // handling and nitro upgrades except in a hot-car event.
+  void setRaceParameters(int mode);
+  void setCarNowRacingParameters();
+  bool isCurrentRaceCareer() const { return career.raceMode == 2; }
+  int getCarNowRacingParamSteeringInc() const { return nowRacingSteeringInc; }
+  int getCarNowRacingParamSteeringRecentreInc() const { return nowRacingSteeringRecentreInc; }
+  int getCarNowRacingParamSteeringMax() const { return nowRacingSteeringMax; }
+  int getCarNowRacingNitroExtra() const { return nowRacingNitroExtra; }
+  signed char getCarNowRacingAccessoryLevel(int group) const;
+  // 0 in a hot-car event.
+  signed char getCarNowRacingNitroLevel() const;
+  // 1.0 at level 0 or below, else item level - 1's adjustment (the last
+  // item's past the items).
+  int getUpgradeAdjustment(int group, int level) const;
 
   // ---- Members: the engine ----
 
@@ -525,11 +605,22 @@ class AppEngine : public midp::Canvas, public midp::PlayerListener {
   // Set when a failing career record could not be backed up: the career is
   // not saved in this run, so the old record stays.
   bool careerSaveBlocked = false;
+  signed char nextRaceLaps = 0;
+  // The car now racing (all 0 until setCarNowRacingParameters).
+  int nowRacingSteeringInc = 0;
+  int nowRacingSteeringRecentreInc = 0;
+  int nowRacingSteeringMax = 0;
+  int nowRacingNitroExtra = 0;
+  // The active car's gear tables with its top-speed and acceleration
+  // upgrades, and its minimum speeds.
+  midp::array<int> nowRacingGearAccel;
+  midp::array<int> nowRacingGearMaxSpeed;
+  midp::array<int> nowRacingGearMinSpeed;
 
  private:
   // The constructor's part of the data areas: the cache flags function.
   void initGameData();
-  CareerData careerData();
+  bool eventExists(int s, int e) const;
   static int cacheFlagsOfCanvas(int resourceId);
   void resetFade();
   Scene* makeScene(int id);
