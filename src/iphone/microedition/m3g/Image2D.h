@@ -74,7 +74,8 @@ class Image2D : public Object3D {
   void duplicateTo(Object3D* target) const override;
   int getM3GUniqueClassID() const override { return ClassID::IMAGE2D; }
 
-  // Stores format and size and allocates every level, zero-filled. A format
+  // Stores format and size and makes the levels, each reading as zeros until
+  // a commit fills it (buffers come at the first write or ask). A format
   // outside the table makes no levels and leaves the level count; so does a
   // size whose data would not fit an int. Makes the image mutable.
   void set(int format, int width, int height);
