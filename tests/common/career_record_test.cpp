@@ -349,4 +349,11 @@ TEST(CareerRecord, SavesReportAStoreThatCannotBeWritten) {
   std::filesystem::remove(file);
   EXPECT_TRUE(e->saveRMSGameData());
   EXPECT_FALSE(e->saveFailed);
+  // A career whose tables were never made (no start) is not written.
+  const auto before = testsupport::readFile(file);
+  e->career.tablesMade = false;
+  e->career.money = 1;
+  EXPECT_FALSE(e->saveRMSGameData());
+  EXPECT_EQ(testsupport::readFile(file), before);
+  e->career.tablesMade = true;
 }

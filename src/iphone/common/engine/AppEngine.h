@@ -415,7 +415,8 @@ class AppEngine : public midp::Canvas, public midp::PlayerListener {
   // The tables the record is laid out by.
   CareerData careerData();
   void resetRMSGameData();
-  // True when the record reached the disk; else saveFailed is set.
+  // True when the record reached the disk; else saveFailed is set. False,
+  // writing nothing, before the default career exists.
   bool saveRMSGameData();
   // The saved career over the default one; a record that fails its checks
   // is kept in "gamedata.bak" and replaced by the defaults.

@@ -118,6 +118,9 @@ void AppEngine::resetRMSGameData() { career::reset(career, careerData()); }
 
 bool AppEngine::saveRMSGameData() {
   saveFailed = false;
+  // Before the default career exists (an end without a start) there is
+  // nothing to save, and the record on disk must not be replaced.
+  if (!career.tablesMade) return false;
   if (careerSaveBlocked) {
     // The record that failed its checks could not be backed up: it stays.
     saveFailed = true;
