@@ -127,14 +127,16 @@ TEST(EngineThreads, AnotherThreadQueuesInputWhileFramesReplayIt) {
   s->_incRef();
   AppEngine* engine = game.engine();
   constexpr int kTouches = 300;
-  std::thread producer([engine] {
+  // Bursts of 30 events, each queued once the last burst has reached the
+  // scene (while the frame thread may still be replaying it), so that no
+  // buffer overflows however slow the frames are.
+  std::thread producer([engine, s] {
     for (int i = 0; i < kTouches; ++i) {
+      if (i % 10 == 0) waitFor([&] { return s->releases.load() == i; });
       engine->pointerPressed(i % 480, i % 320, i % 3, 1);
       engine->pointerDragged(i % 480, (i + 1) % 320, i % 3);
       engine->pointerReleased(i % 480, (i + 1) % 320, i % 3);
       engine->keyReleased('0' + i % 10);
-      // At most about 30 events a frame: none is dropped.
-      std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
   });
   producer.join();
