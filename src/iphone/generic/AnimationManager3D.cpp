@@ -14,7 +14,9 @@ bool AnimationManager3D::readAnimFile(midp::InputStream* stream) {
   auto* in = new midp::DataInputStream(stream);
   in->_incRef();
   int n = in->readShort();
-  bool ok = !in->m_error && n >= 0;
+  // Each clip takes at least 6 bytes, each window 5: counts the bytes left
+  // cannot hold are damage, found before anything is allocated for them.
+  bool ok = !in->m_error && n >= 0 && n <= in->available() / 6;
   midp::array<short> starts, ends;
   midp::array<midp::array<short> > wStarts, wEnds;
   midp::array<midp::array<signed char> > wFlags;
@@ -29,7 +31,7 @@ bool AnimationManager3D::readAnimFile(midp::InputStream* stream) {
     starts[c] = in->readShort();
     ends[c] = in->readShort();
     int w = in->readShort();
-    if (in->m_error || w < 0) {
+    if (in->m_error || w < 0 || w > in->available() / 5) {
       ok = false;
       break;
     }

@@ -46,6 +46,13 @@ class Locked {
 
 bool inRange(int v, int count) { return v >= 0 && v < count; }
 
+// A count of records of at least `bytes` bytes each that the stream still
+// holds: a count the bytes left cannot hold is damage, found before
+// anything is allocated for it.
+bool countFits(midp::DataInputStream& in, int count, int bytes) {
+  return !in.m_error && count >= 0 && count <= in.available() / bytes;
+}
+
 // A 16.16 value worked out in 64 bits, held to what an int can store.
 int fixedSaturated(long long v) {
   if (v > INT_MAX) return INT_MAX;
@@ -82,7 +89,7 @@ bool QuadEffectManager::Held::read(midp::DataInputStream& in, QuadEffectManager*
   if (in.m_error || compositingCount < 0 || compositingCount > 2) return false;
 
   int count = in.readShort();
-  if (in.m_error || count < 0) return false;
+  if (!countFits(in, count, 2)) return false;
   images = midp::array<QuadImage>(count);
   for (int i = 0; i < count; ++i) {
     int entry = in.readShort();
@@ -91,7 +98,7 @@ bool QuadEffectManager::Held::read(midp::DataInputStream& in, QuadEffectManager*
   }
 
   count = in.readShort();
-  if (in.m_error || count < 0) return false;
+  if (!countFits(in, count, 14)) return false;
   textures = midp::array<QuadTexture>(count);
   for (int i = 0; i < count; ++i) {
     QuadTexture& t = textures[i];
@@ -110,7 +117,7 @@ bool QuadEffectManager::Held::read(midp::DataInputStream& in, QuadEffectManager*
   }
 
   count = in.readShort();
-  if (in.m_error || count < 0) return false;
+  if (!countFits(in, count, 11)) return false;
   groups = midp::array<QuadGroup>(count);
   for (int i = 0; i < count; ++i) {
     QuadGroup& g = groups[i];
@@ -125,7 +132,7 @@ bool QuadEffectManager::Held::read(midp::DataInputStream& in, QuadEffectManager*
   }
 
   count = in.readShort();
-  if (in.m_error || count < 0) return false;
+  if (!countFits(in, count, 24)) return false;
   meshes = midp::array<QuadMesh>(count);
   for (int i = 0; i < count; ++i) {
     QuadMesh& m = meshes[i];
@@ -165,7 +172,7 @@ bool QuadEffectManager::Held::read(midp::DataInputStream& in, QuadEffectManager*
   }
 
   count = in.readShort();
-  if (in.m_error || count < 0) return false;
+  if (!countFits(in, count, 4)) return false;
   players = midp::array<AnimPlayerQuad*>(count);
   for (int i = 0; i < count; ++i) {
     AnimPlayerQuad* p = new AnimPlayerQuad(owner, 0);
