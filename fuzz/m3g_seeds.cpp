@@ -1,9 +1,10 @@
-// Writes small .m3g files of every type the loader builds into a folder:
-// the seed corpus of m3g_loader_fuzz.
+// Writes small .m3g files of every type the loader builds into a folder,
+// and copies the exporter's sample beside them: the seed corpus of m3g_fuzz.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
-#include "Scenes.h"
+#include "m3g/Scenes.h"
 #include "iphone/microedition/m3g/M3GWriter.h"
 
 using namespace m3g;
@@ -24,7 +25,7 @@ void save(const std::string& path, const midp::array<signed char>& bytes) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::printf("usage: m3g_fuzz_seeds FOLDER\n");
+    std::printf("usage: m3g_seeds FOLDER\n");
     return 2;
   }
   std::string dir = argv[1];
@@ -39,5 +40,10 @@ int main(int argc, char** argv) {
   mesh->commit();
   save(dir + "/committed-mesh.m3g", M3GWriter::write({mesh}));
   midp::DECREF(world);
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(PROJECT_SOURCE_DIR "/tests/data/m3g", ec))
+    if (e.path().extension() == ".m3g")
+      std::filesystem::copy_file(e.path(), dir + "/" + e.path().filename().string(),
+                                 std::filesystem::copy_options::overwrite_existing, ec);
   return 0;
 }
