@@ -12,6 +12,7 @@
 //   AppEngineInput.cpp       pointer queue, keys and swipes
 //   AppEngineFades.cpp       fades and dimming
 //   AppEngineUtils.cpp       random numbers and array helpers
+//   AppEngineSceneGraph.cpp  scene-graph operations and the appearance library
 // and the data areas add their own (the tables' loaders and getters).
 #pragma once
 
