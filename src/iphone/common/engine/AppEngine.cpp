@@ -184,13 +184,13 @@ void AppEngine::end() {
 }
 
 void AppEngine::shutdown() {
-  if (!thread) return;
-  AppEngineThread* t = thread;
-  t->stopRequested.store(true);
-  t->join();
-  t->releaseEngine();
-  thread = nullptr;
-  midp::DECREF(t);
+  if (AppEngineThread* t = thread) {
+    t->stopRequested.store(true);
+    t->join();
+    t->releaseEngine();
+    thread = nullptr;
+    midp::DECREF(t);
+  }
   // The LAN transport's threads and socket end with the game.
   shutMeDown();
 }
