@@ -12,6 +12,9 @@ const std::vector<Area>& areas() {
       {"tunershop", writeTunershop},
       {"events", writeEvents},
       {"appearances", writeAppearances},
+      {"overlay", writeOverlay},
+      {"anim2d", writeAnim2D},
+      {"pictures", writePictures},
   };
   return list;
 }

@@ -11,6 +11,9 @@ bool writeTracks(const Bundle& bundle);  // Tracks.cpp: tracks, splines, track o
 bool writeEvents(const Bundle& bundle);  // Events.cpp
 bool writeTunershop(const Bundle& bundle);  // TunerShop.cpp
 bool writeAppearances(const Bundle& bundle);  // Appearances.cpp
+bool writeOverlay(const Bundle& bundle);      // Overlay.cpp: "quads.bin" and its images
+bool writeAnim2D(const Bundle& bundle);       // Anim2D.cpp: the 2D animations, sub-images, palette
+bool writePictures(const Bundle& bundle);     // Pictures.cpp: the 2D animations' PNG pictures
 
 // The version text Engine.cpp writes.
 extern const char* const kVersionText;
