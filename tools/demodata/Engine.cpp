@@ -1,15 +1,11 @@
-// What the engine reads at start-up: the version text, the 3D clip table,
-// the three 2D animation tables and a small overlay file whose first groups
-// (14 and 15 among them) exist and hold nothing yet.
+// What the engine reads at start-up: the version text and the 3D clip
+// table. The overlay and the 2D animations are Overlay.cpp's and
+// Anim2D.cpp's.
 #include "Areas.h"
 #include "iphone/common/engine/AppEngine.h"
 #include "iphone/common/engine/VersionFile.h"
 #include "iphone/generic/Anim3DFileWriter.h"
-#include "iphone/generic/AnimationFileWriter.h"
-#include "iphone/generic/AnimationManager.h"
 #include "iphone/generic/AnimationManager3D.h"
-#include "iphone/generic/QuadEffectManager.h"
-#include "iphone/generic/QuadFileWriter.h"
 
 namespace demodata {
 
@@ -26,44 +22,11 @@ midp::array<signed char> clips() {
   return w.toByteArray();
 }
 
-midp::array<signed char> animations() {
-  AnimDataFileWriter w;
-  w.addAnimation();
-  w.addFrame(100);
-  w.addPrimitive({AnimationManager::PALETTE_COLOR, 0});
-  w.addPrimitive({AnimationManager::FILL_RECT, 0, 0, 16, 16});
-  return w.toByteArray();
-}
-
-midp::array<signed char> subimages() {
-  SubimageFileWriter w;
-  w.addSubimage(0, 0, 0, 16, 16);
-  return w.toByteArray();
-}
-
-midp::array<signed char> colours() {
-  ColorFileWriter w;
-  w.addColor(0xFFFFFF);
-  w.addColor(0x000000);
-  w.addColor(0xE0A020);
-  return w.toByteArray();
-}
-
-midp::array<signed char> quads() {
-  QuadFileWriter w;
-  for (int g = 0; g <= AppEngine::STARTUP_QUAD_GROUP_B; ++g) w.addGroup(-1, true, 0, 0, 0, 0);
-  return w.toByteArray();
-}
-
 }  // namespace
 
 bool writeEngine(const Bundle& bundle) {
   return bundle.writeResource(AppEngine::VERSION_RESOURCE, versionfile::write(kVersionText)) &&
-         bundle.writeResource(AnimationManager3D::RESOURCE_ID, clips()) &&
-         bundle.writeResource(AnimationManager::ANIMDATA_RESOURCE, animations()) &&
-         bundle.writeResource(AnimationManager::SUBIMAGE_RESOURCE, subimages()) &&
-         bundle.writeResource(AnimationManager::COLOR_RESOURCE, colours()) &&
-         bundle.writeResource(QuadEffectManager::QUADS_RESOURCE, quads());
+         bundle.writeResource(AnimationManager3D::RESOURCE_ID, clips());
 }
 
 }  // namespace demodata
