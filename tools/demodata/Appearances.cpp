@@ -1,8 +1,10 @@
 // "appearance_library.m3g": the 33 shared appearances the engine keeps by
-// index. 15, 16 and 17 are the track objects' opaque, additive and
-// translucent looks; 18-24 the parts all cars share (glass, lights, tyres,
-// rims, shadow, smoke, nitro flame); 29-32 car 0's body, body kit, spoiler
-// and decal (every further car gets copies); the rest plain track materials.
+// index. 1 is the car shadow; 15, 16 and 17 are the track objects' opaque,
+// additive and translucent looks; 18-24 the looks all cars share in a
+// reflection model (wheels, vinyl, spoiler, chassis, parts, part 20, body
+// kit); 25-28 the wheels, default wheels, spoiler and vinyl; 29-32 car 0's
+// chassis, parts, part 20 and body kit (every further car gets copies); the
+// rest plain track materials.
 #include <vector>
 
 #include "Areas.h"
@@ -34,16 +36,18 @@ Look look(int entry) {
       return {CM::ALPHA_ADD, 1, true};
     case AppEngine::OBJECT_APPEARANCE_ALPHA:
       return {CM::ALPHA, 1, true};
-    case 18:  // glass
-    case 23:  // smoke
+    case 1:  // car shadow
       return {CM::ALPHA, 1, false};
-    case 19:  // lights
-    case 24:  // nitro flame
-      return {CM::ALPHA_ADD, 1, true};
-    case 22:  // shadow
-      return {CM::MODULATE, 1, false};
-    case 32:  // decal
+    case 19:  // vinyl decal of a reflection model
+    case 28:  // vinyl decal
       return {CM::ALPHA, 1, false};
+    case 18:  // a reflection model's wheels, spoiler, chassis, parts, body kit:
+    case 20:  // mirrored, so both faces are drawn
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+      return {CM::REPLACE, 0, true};
     default:
       // Opaque: tyres, rims, bodies, road and buildings.
       return {entry % 3 == 0 ? -1 : CM::REPLACE, 0, entry % 5 == 0};

@@ -12,6 +12,8 @@ const std::vector<Area>& areas() {
       {"tunershop", writeTunershop},
       {"events", writeEvents},
       {"appearances", writeAppearances},
+      {"anim3d", writeAnim3D},
+      {"cars3d", writeCars3D},
       {"overlay", writeOverlay},
       {"anim2d", writeAnim2D},
       {"pictures", writePictures},
