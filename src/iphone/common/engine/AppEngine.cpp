@@ -11,8 +11,6 @@
 
 AppEngine* AppEngine_instance = nullptr;
 
-MIDP_CLASS_IMPL(AppEngine, AppEngineClass, "game.AppEngine", nullptr)
-
 void AppEngine::createAppEngine(TarvoApp* m) { AppEngine_instance = new AppEngine(m); }
 
 AppEngine* AppEngine::getCanvas() { return AppEngine_instance; }

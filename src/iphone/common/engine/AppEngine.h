@@ -97,7 +97,6 @@ class AppEngine : public midp::Canvas, public midp::PlayerListener {
   ~AppEngine() override;
   AppEngine(const AppEngine&) = delete;
   AppEngine& operator=(const AppEngine&) = delete;
-  MIDP_OBJECT_CLASS
 
   // The start-up loading sequence; run once by the first startApp, before
   // the frame thread exists (main thread).
@@ -627,8 +626,6 @@ class AppEngine : public midp::Canvas, public midp::PlayerListener {
   void resetFade();
   Scene* makeScene(int id);
 };
-
-MIDP_METACLASS(AppEngineClass)
 
 // The single engine, null until createAppEngine (and after its destruction).
 extern AppEngine* AppEngine_instance;

@@ -3,9 +3,6 @@
 #include <chrono>
 
 #include "iphone/common/engine/AppEngine.h"
-#include "iphone/microedition/String.h"
-
-MIDP_CLASS_IMPL(AppEngineThread, AppEngineThreadClass, "game.AppEngineThread", nullptr)
 
 namespace {
 

@@ -28,7 +28,6 @@ class AppEngineThread : public midp::Thread {
   explicit AppEngineThread(AppEngine* engine);
   // Releases the engine if still held.
   ~AppEngineThread() override;
-  MIDP_OBJECT_CLASS
 
   // Passes until stopRequested.
   void run() override;
@@ -50,5 +49,3 @@ class AppEngineThread : public midp::Thread {
  private:
   static std::atomic<FrameClock*> s_clock;
 };
-
-MIDP_METACLASS(AppEngineThreadClass)

@@ -1,9 +1,6 @@
 #include "iphone/common/engine/TarvoApp.h"
 
 #include "iphone/common/engine/AppEngine.h"
-#include "iphone/microedition/String.h"
-
-MIDP_CLASS_IMPL(TarvoApp, TarvoAppClass, "game.TarvoApp", nullptr)
 
 TarvoApp::TarvoApp() : started(false), engine(nullptr), display(nullptr) {
   AppEngine::createAppEngine(this);

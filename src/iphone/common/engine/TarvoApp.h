@@ -12,7 +12,6 @@ class TarvoApp : public midp::MIDlet {
   TarvoApp();
   // Ends and lets go of the engine unless destroyApp has.
   ~TarvoApp() override;
-  MIDP_OBJECT_CLASS
 
   void destroyApp(bool unconditional) override;
   void pauseApp() override;
@@ -26,5 +25,3 @@ class TarvoApp : public midp::MIDlet {
   // The engine ended, stopped and released, then the display detached.
   void release();
 };
-
-MIDP_METACLASS(TarvoAppClass)
