@@ -46,7 +46,10 @@ void walk(m3g::Node* n, Visit visit) {
   }
 }
 
+// Within one commit budget: a file whose vertex data would pass it renders
+// without the meshes refused (the budget says how many).
 void commitMeshes(m3g::Node* n) {
+  m3g::CommitBudget budget;
   walk(n, [](m3g::Node* node) {
     if (isMesh(node)) static_cast<m3g::Mesh*>(node)->commit();
   });

@@ -104,10 +104,14 @@ int Mesh::getReferences(midp::array<Object3D*>& references) const {
 void Mesh::commit() {
   if (!m_editable) return;
   if (m_vertexBuffer) {
-    // The duplicate shares the arrays; its commit packs them into a block of
-    // its own and leaves the shared buffer as it was.
-    auto* packed = static_cast<VertexBuffer*>(m_vertexBuffer->duplicate());
-    packed->commit();
+    // Meshes sharing a buffer share its committed form; one whose block was
+    // refused draws nothing.
+    VertexBuffer* packed = m_vertexBuffer->committedForm();
+    if (!packed) {
+      m_drawable = false;
+      m_editable = false;
+      return;
+    }
     midp::setRef(m_vertexBuffer, packed);
   }
   int vertexCount = m_vertexBuffer ? m_vertexBuffer->getVertexCount() : 0;

@@ -37,7 +37,8 @@ class Mesh : public Node {
   void setIndexBuffer(int submesh, IndexBuffer* indices);
   void setAppearance(int submesh, Appearance* appearance);
 
-  // After commit, the mesh's own committed copy; no reference is taken.
+  // After commit, the mesh's own committed buffer (over a block shared with
+  // the meshes that shared its buffer); no reference is taken.
   VertexBuffer* getVertexBuffer() const { return m_vertexBuffer; }
   int getSubmeshCount() const { return m_indexBuffers->size(); }
   // Null outside 0 .. count - 1.
@@ -49,10 +50,12 @@ class Mesh : public Node {
   // such a mesh draws nothing. True before commit, where nothing is checked.
   bool isDrawable() const { return m_drawable; }
 
-  // Packs a private duplicate of the vertex buffer into its interleaved
-  // block, turns strip arrays into triangle lists, checks every index once
-  // against the vertex count, and freezes the structure. The buffers it
-  // shared before are left as they were. A second commit does nothing.
+  // Packs a duplicate of the vertex buffer into its interleaved block (one
+  // block for all the meshes sharing the buffer), turns strip arrays into
+  // triangle lists, checks every index once against the vertex count, and
+  // freezes the structure. The buffers it shared before are left as they
+  // were. A second commit does nothing. A block refused by the commit budget
+  // (or by memory) leaves the mesh committed but drawing nothing.
   void commit();
 
  private:

@@ -79,6 +79,7 @@ VertexArray::~VertexArray() {
 }
 
 void VertexArray::setFormat(int vertexCount, int componentCount, int componentType) {
+  ++m_revision;
   if (vertexCount < 0) vertexCount = 0;
   if (componentCount < 0) componentCount = 0;
   if (!m_shared) {
@@ -117,6 +118,7 @@ void VertexArray::read(int first, int count, E* out) const {
 template <class E>
 void VertexArray::write(int first, int count, const E* values) {
   if (count < 1 || !m_storage || componentSize(m_componentType) != static_cast<int>(sizeof(E))) return;
+  ++m_revision;
   for (int v = 0; v < count; ++v)
     for (int c = 0; c < m_componentCount; ++c) std::memcpy(component(first + v, c), values++, sizeof(E));
 }

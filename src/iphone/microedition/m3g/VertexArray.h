@@ -72,6 +72,8 @@ class VertexArray : public Object3D {
   int getByteStride() const { return m_byteStride; }
   // True for an array that views a block it does not own.
   bool isShared() const { return m_shared; }
+  // Changes with every write and every new format.
+  unsigned getRevision() const { return m_revision; }
 
  private:
   template <class E>
@@ -89,6 +91,7 @@ class VertexArray : public Object3D {
   int m_byteStride;
   int m_elementStride;
   midp::array<unsigned char> m_block;  // the viewed block, held
+  unsigned m_revision = 0;
 };
 
 // A new array with `source`'s component count and type, `vertexCount`

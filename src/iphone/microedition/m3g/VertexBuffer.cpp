@@ -1,6 +1,9 @@
 #include "iphone/microedition/m3g/VertexBuffer.h"
 
+#include <algorithm>
 #include <climits>
+
+#include "platform/log/Log.h"
 
 namespace m3g {
 
@@ -41,7 +44,46 @@ VertexBuffer::VertexBuffer()
       m_editable(true),
       m_stride(0) {}
 
+namespace {
+
+thread_local CommitBudget* t_budget = nullptr;
+
+}  // namespace
+
+CommitBudget::CommitBudget(long long bytes) : m_left(bytes), m_refused(0), m_previous(t_budget) { t_budget = this; }
+
+CommitBudget::~CommitBudget() {
+  t_budget = m_previous;
+  if (m_refused > 0)
+    platform::log("committing vertex data: %d block(s) over the budget or beyond memory refused; their meshes draw "
+                  "nothing",
+                  m_refused);
+}
+
+bool CommitBudget::take(long long bytes) {
+  CommitBudget* b = t_budget;
+  if (!b) {
+    if (bytes <= MAX_BLOCK_BYTES) return true;
+    platform::log("committing vertex data: a block of %lld bytes refused; its mesh draws nothing", bytes);
+    return false;
+  }
+  if (bytes > b->m_left) {
+    ++b->m_refused;
+    return false;
+  }
+  b->m_left -= bytes;
+  return true;
+}
+
+void CommitBudget::refuseUnheld(long long bytes) {
+  if (t_budget)
+    ++t_budget->m_refused;
+  else
+    platform::log("committing vertex data: no memory for a block of %lld bytes; its mesh draws nothing", bytes);
+}
+
 VertexBuffer::~VertexBuffer() {
+  midp::releaseRef(m_committedForm);
   midp::releaseRef(m_positions);
   midp::releaseRef(m_colors);
   midp::releaseRef(m_normals);
@@ -54,6 +96,7 @@ VertexBuffer::~VertexBuffer() {
 }
 
 void VertexBuffer::updateVertexCount() {
+  ++m_revision;
   VertexArray* order[] = {m_positions, m_colors, m_normals, m_texUnits[0] ? m_texUnits[0]->m_array : nullptr,
                           m_texUnits[1] ? m_texUnits[1]->m_array : nullptr};
   m_vertexCount = 0;
@@ -148,8 +191,41 @@ void VertexBuffer::duplicateTo(Object3D* target) const {
   }
 }
 
-void VertexBuffer::commit() {
-  if (!m_editable) return;
+void VertexBuffer::stamp(unsigned* out) const {
+  const VertexArray* arrays[5] = {m_positions, m_normals, m_colors, m_texUnits[0] ? m_texUnits[0]->m_array : nullptr,
+                                  m_texUnits[1] ? m_texUnits[1]->m_array : nullptr};
+  out[0] = m_revision;
+  for (int i = 0; i < 5; ++i) out[1 + i] = arrays[i] ? arrays[i]->getRevision() : 0;
+}
+
+VertexBuffer* VertexBuffer::committedForm() {
+  unsigned now[6];
+  stamp(now);
+  if (!m_committedForm || !std::equal(now, now + 6, m_committedStamp)) {
+    // The duplicate shares the arrays; its commit packs them into a block of
+    // its own and leaves this buffer as it was.
+    auto* packed = static_cast<VertexBuffer*>(duplicate());
+    packed->_incRef();
+    if (!packed->commit()) {
+      midp::DECREF(packed);
+      return nullptr;
+    }
+    midp::releaseRef(m_committedForm);
+    m_committedForm = packed;  // the reference taken above
+    std::copy(now, now + 6, m_committedStamp);
+  }
+  // A buffer of the caller's own (its default colour is its own) over the
+  // shared block and the arrays that view it.
+  auto* view = static_cast<VertexBuffer*>(m_committedForm->duplicate());
+  view->m_block = m_committedForm->m_block;
+  view->m_stride = m_committedForm->m_stride;
+  view->m_editable = false;
+  view->m_defaultColor = m_defaultColor;
+  return view;
+}
+
+bool VertexBuffer::commit() {
+  if (!m_editable) return true;
   VertexArray* positions = m_positions;
   VertexArray* normals = m_normals;
   VertexArray* colors = m_colors;
@@ -177,7 +253,22 @@ void VertexBuffer::commit() {
   // holds none.
   int count = m_vertexCount;
   if (static_cast<long long>(count) * stride > INT_MAX) count = 0;
+  if (!CommitBudget::take(static_cast<long long>(count) * stride)) {
+    drop(positions);
+    drop(normals);
+    drop(colors);
+    for (VertexArray* u : units) drop(u);
+    return false;
+  }
   midp::array<unsigned char> block(count * stride);  // zero-filled
+  if (block.length != count * stride) {
+    CommitBudget::refuseUnheld(count * stride);
+    drop(positions);
+    drop(normals);
+    drop(colors);
+    for (VertexArray* u : units) drop(u);
+    return false;
+  }
   if (colors && colors->getComponentType() == VertexArray::BYTE && colors->getComponentCount() == 3)
     for (int v = 0; v < count; ++v) block[v * stride + c + 3] = 0xFF;
 
@@ -197,6 +288,7 @@ void VertexBuffer::commit() {
   m_block = block;
   m_stride = stride;
   m_editable = false;
+  return true;
 }
 
 }  // namespace m3g

@@ -40,6 +40,34 @@ class VertexArrayTextureUnit {
   float m_bias[2];
 };
 
+// What the vertex blocks committed on one thread may take in all while the
+// budget lives (one load's scene, say): a commit that would pass it is
+// refused and counted, and the budget's end says how many were. Budgets
+// nest; without one, a single block may take MAX_BLOCK_BYTES.
+class CommitBudget {
+ public:
+  static constexpr long long DEFAULT_BYTES = 256LL << 20;
+  static constexpr long long MAX_BLOCK_BYTES = DEFAULT_BYTES;
+
+  explicit CommitBudget(long long bytes = DEFAULT_BYTES);
+  ~CommitBudget();
+  CommitBudget(const CommitBudget&) = delete;
+  CommitBudget& operator=(const CommitBudget&) = delete;
+
+  // Takes `bytes` from the thread's budget (or checks them against
+  // MAX_BLOCK_BYTES without one); false, counted, when they do not fit.
+  static bool take(long long bytes);
+  // Counts (or without a budget, says) a block memory could not hold.
+  static void refuseUnheld(long long bytes);
+  long long left() const { return m_left; }
+  int refused() const { return m_refused; }
+
+ private:
+  long long m_left;
+  int m_refused;
+  CommitBudget* m_previous;
+};
+
 class VertexBuffer : public Object3D {
  public:
   static constexpr int TEXTURE_UNITS = 2;
@@ -87,8 +115,15 @@ class VertexBuffer : public Object3D {
   bool isEditable() const { return m_editable; }
 
   // Packs the arrays into the interleaved block (layout above) and stops
-  // editing. A second commit does nothing.
-  void commit();
+  // editing; true once committed. A block over the commit budget, or one
+  // that memory cannot hold, is refused: false, with the buffer as it was.
+  bool commit();
+  // A new committed duplicate of this buffer (count 0). Its interleaved
+  // block and arrays are shared by every duplicate made while neither this
+  // buffer nor its arrays change, so meshes sharing a buffer share one
+  // committed block; each keeps a default colour of its own. Null when the
+  // commit was refused.
+  VertexBuffer* committedForm();
   // The committed block (empty before commit) and its stride.
   const midp::array<unsigned char>& getInterleavedBlock() const { return m_block; }
   int getInterleavedStride() const { return m_stride; }
@@ -105,6 +140,11 @@ class VertexBuffer : public Object3D {
   bool m_editable;
   midp::array<unsigned char> m_block;
   int m_stride;
+  unsigned m_revision = 0;  // changes with every setter
+  VertexBuffer* m_committedForm = nullptr;
+  unsigned m_committedStamp[6] = {};  // revisions it was made from
+
+  void stamp(unsigned* out) const;
 };
 
 MIDP_METACLASS(VertexBufferClass)
