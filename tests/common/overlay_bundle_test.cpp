@@ -366,6 +366,8 @@ const Look kGreen = {"green", [](unsigned p) { return green(p) >= red(p) + 30 &&
 const Look kRed = {"red", [](unsigned p) { return red(p) >= green(p) + 50 && red(p) >= blue(p) + 50; }};
 const Look kOrange = {"orange",
                       [](unsigned p) { return red(p) >= 180 && red(p) >= green(p) + 30 && green(p) >= blue(p) + 20; }};
+const Look kGold = {"gold",
+                    [](unsigned p) { return red(p) >= 120 && red(p) >= blue(p) + 50 && green(p) >= blue(p) + 25; }};
 const Look kEdge = {"light blue", [](unsigned p) { return blue(p) >= 200 && green(p) >= 140 && red(p) < 200; }};
 const Look kDimmed = {"the backdrop dimmed", [](unsigned p) {
                         return red(p) >= 25 && red(p) <= 85 && testsupport::sameColour(p, red(p) * 0x010101u);
@@ -440,10 +442,21 @@ TEST_F(ContactSheet, EveryWidgetRendersWhereItBelongs) {
   platform::gl::Frame f = shot(kBlack, {1});
   expectLooks(f, {{16, 24, kPanel}, {48, 24, kLight}, {464, 24, kPanel}, {432, 24, kLight}, {150, 20, kPanel}});
   expectBackdrop(f, kBlack, {{240, 70}, {48, 80}, {240, 200}});
+  // The bar with title and subtitle, and the bar without text (24 high).
+  quads->setGroupVisible(ov::kTitleOnlyGroup, false);
+  quads->setMeshVisible(ov::kTitleTwoLineMesh, true);
+  f = shot(kBlack, {1});
+  expectLooks(f, {{150, 8, kPanel}, {150, 44, kPanel}});
+  quads->setMeshVisible(ov::kTitleTwoLineMesh, false);
+  quads->setGroupVisible(ov::kTitleEmptyGroup, true);
+  f = shot(kBlack, {1});
+  expectLooks(f, {{150, 12, kPanel}});
+  expectBackdrop(f, kBlack, {{150, 36}});
   // At their "out" keyframe the same places show the backdrop.
   for (int c : {0, 1}) player(ov::kSoftKeySlides[c])->snapToFrame(0);
   player(ov::kTitleSlide)->snapToFrame(0);
-  expectBackdrop(shot(kBlack, {1}), kBlack, {{16, 24}, {464, 24}, {150, 20}});
+  expectBackdrop(shot(kBlack, {1}), kBlack, {{16, 24}, {464, 24}, {150, 12}});
+  quads->setGroupVisible(ov::kTitleGroup, false);
 
   // The icon menu: four buttons, the strip, the second button highlighted
   // with its bubble.
@@ -473,6 +486,21 @@ TEST_F(ContactSheet, EveryWidgetRendersWhereItBelongs) {
                   {bx + 39, row, kEdge},
                   {bx, bubbleRow - 14, kLight}});
   expectBackdrop(f, kBlack, {{20, 200}, {bx + 60, bubbleRow - 14}});
+  // The second style, over the first button with the other backing.
+  const int b0 = ov::iconSlotX(4, 0);
+  quads->setMeshTexture(ov::kIconButtonMeshes[0], ov::kIconButtonTextureAlt);
+  quads->setMeshVisible(ov::kIconRingMeshes[0], false);
+  quads->setMeshVisible(ov::kIconRingMeshes[1], true);
+  quads->setMeshPosition(ov::kIconRingMeshes[1], b0 * kOne, row * kOne, 18);
+  quads->setMeshVisible(ov::kIconTailMeshes[0], false);
+  quads->setMeshVisible(ov::kIconTailMeshes[1], true);
+  quads->setGroupPosition(ov::kIconHighlightGroup, b0 * kOne, quads->getMeshTop(ov::kIconRingMeshes[1]) * kOne, 34);
+  quads->setGroupVisible(ov::kIconBubbleGroups[0], false);
+  quads->setGroupVisible(ov::kIconBubbleGroups[1], true);
+  quads->setGroupPosition(ov::kIconBubbleGroups[1], b0 * kOne, bubbleRow * kOne, 34);
+  f = shot(kBlack, {1});
+  expectLooks(f, {{b0 + 39, row, kGold}, {b0, bubbleRow - 14, kGold}, {b0 - 24, row - 20, kGold}});
+  expectBackdrop(f, kBlack, {{bx, bubbleRow - 14}});
   quads->setGroupVisible(ov::kIconMenuGroup, false);
 
   // The window: a confirmation over the rectangle (0, 100, 480, 150) with
