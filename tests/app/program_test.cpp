@@ -2,11 +2,11 @@
 // machine without a display would run it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -181,18 +181,24 @@ TEST(ProgramTest, DemoDataIsTheSameEveryRun) {
   testsupport::TempFolder dir;
   const Result r = runProgram(dir, {"again"}, {}, MAKE_DEMO_DATA_PATH);
   ASSERT_EQ(r.status, 0) << r.err;
-  // Every file of the build's bundle, byte for byte.
-  int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(DEMO_BUNDLE_PATH)) {
-    const std::string name = entry.path().filename().string();
+  // Every file of the build's bundle, sub-folders included, byte for byte.
+  namespace fs = std::filesystem;
+  auto regularFiles = [](const std::string& top) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(top))
+      if (entry.is_regular_file()) names.push_back(fs::relative(entry.path(), top).string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> built = regularFiles(DEMO_BUNDLE_PATH);
+  EXPECT_EQ(built, regularFiles(dir / "again"));
+  for (const std::string& name : built) {
     SCOPED_TRACE(name);
-    const auto built = testsupport::readFile(entry.path().string());
-    ASSERT_TRUE(built.has_value());
-    EXPECT_EQ(built, testsupport::readFile(dir / ("again/" + name)));
-    ++files;
+    const auto bytes = testsupport::readFile(std::string(DEMO_BUNDLE_PATH) + "/" + name);
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(bytes, testsupport::readFile(dir / ("again/" + name)));
   }
-  EXPECT_EQ(files, static_cast<int>(std::distance(std::filesystem::directory_iterator(dir / "again"),
-                                                  std::filesystem::directory_iterator())));
+  const int files = static_cast<int>(built.size());
   EXPECT_GE(files, 7);
 }
 
