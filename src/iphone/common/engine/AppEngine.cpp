@@ -84,8 +84,7 @@ AppEngine::~AppEngine() {
   jukebox = nullptr;
   delete mediaManager;
   mediaManager = nullptr;
-  if (moviePlayer) moviePlayer->close();
-  midp::releaseRef(moviePlayer);
+  releaseMovie();
   releaseAppearanceLibrary();
   releaseDeferred();
   // The tables and records of the data areas are emptied here by their own
@@ -118,6 +117,7 @@ void AppEngine::start() {
   loadEventSectorData();
   // 9. The text bank and fonts.
   // 10. The settings record.
+  loadRMSAppSettings();
   // 11. The default career, then the saved one over it.
   resetRMSGameData();
   loadRMSGameData();
@@ -176,9 +176,12 @@ void AppEngine::end() {
   while (updating.load() || painting.load()) midp::Thread::yield();
   ended.store(true);
   if (currentScene) currentScene->end();
-  // The settings and career records are saved here by their areas.
+  // The settings, then the career.
+  saveRMSAppSettings();
   saveRMSGameData();
   if (mediaManager) mediaManager->freeAllMedia();
+  // A movie still on is closed with the game.
+  releaseMovie();
 }
 
 void AppEngine::shutdown() {

@@ -13,6 +13,8 @@
 //   AppEngineFades.cpp       fades and dimming
 //   AppEngineUtils.cpp       random numbers and array helpers
 //   AppEngineSceneGraph.cpp  scene-graph operations and the appearance library
+//   AppEngineAudio.cpp       volumes, interface sounds, movies and their notice
+//   AppEngineSettings.cpp    the settings record
 // and the data areas add their own (the tables' loaders and getters).
 #pragma once
 
@@ -47,6 +49,7 @@
 #include "iphone/zel_sdk/SDKStringZel.h"
 
 class AppEngineThread;
+class MovieListener;
 class Scene;
 class SceneMenu;
 class TarvoApp;
@@ -300,9 +303,78 @@ class AppEngine : public midp::Canvas, public midp::PlayerListener {
   void releaseDeferred();
   void releaseAppearanceLibrary();
 
-  // ---- Audio and video (the audio hooks add theirs here) ----
+  // ---- Audio and video (AppEngineAudio.cpp) ----
 
-  void playerUpdate(const midp::Player*, const char*, midp::Object*) override {}
+  // The interface sounds: media indices of sound group 1, in loading order.
+  static constexpr int INTERFACE_SOUND_GROUP = 1;
+  static constexpr int INTERFACE_SOUND_COUNT = 9;
+  static const int INTERFACE_SOUNDS[INTERFACE_SOUND_COUNT];
+  // The music reaches the sound manager at this share of musicVolume.
+  static constexpr float MUSIC_VOLUME_SHARE = 0.75f;
+  // Text of the notice shown once after a movie that ended while another
+  // application's audio had been playing.
+  static constexpr int NOTICE_TEXT = 424;
+  // A cut-scene's movie starts after this pause (frame clock).
+  static constexpr int CUTSCENE_MOVIE_DELAY_MS = 500;
+
+  // Makes the player of a movie from its bundle file name (the caller's
+  // reference), or null. Tests install one; an empty one restores
+  // midp::Manager::createPlayer. Set it while no frame runs.
+  using MoviePlayerFactory = std::function<midp::Player*(const char* fileName)>;
+  static void setMoviePlayerFactory(MoviePlayerFactory factory);
+
+  // musicVolume = v, the sound manager's music at v x 0.75.
+  void setMusicVolume(float v);
+  // soundVolume = v, the sound manager's effects at v.
+  void setSoundVolume(float v);
+  void loadSounds();
+  void unloadSounds();
+  void vibrate(int) {}
+  void setVibrationEnabled(bool on) { vibrationEnabled = on; }
+  // Suspends the music, stops every sound and starts the movie of the
+  // resource; returns once the player has been started (frame thread).
+  void playVideo(int resId);
+  // A movie or its notice is on.
+  bool isVideoPlaying() const { return videoPlaying.load() || noticeUp.load(); }
+  // Plays the first movie step of cut-scene k of the event now raced, after
+  // the pause; with onlyUnplayed, only a step not yet shown (which is then
+  // marked shown). False, at once, when there is none.
+  bool checkPlayCutsceneVideo(int k, bool onlyUnplayed);
+  // The movie player's events (main thread): a "stopped" of the movie held
+  // is handed to the next update.
+  void playerUpdate(const midp::Player* player, const char* event, midp::Object* data) override;
+  // Black over the whole canvas and the notice over it.
+  void renderVideoNotification(midp::Graphics* g);
+  // The frame's movie steps: the stop's work after a "stopped" (update,
+  // first), the restart of a movie a pause stopped before it began (update),
+  // and that stop (pauseGame).
+  void finishStoppedMovie();
+  void restartPendingMovie();
+  void stopMovieForPause();
+  // Closes and lets go of a movie still held (the end of the game).
+  void releaseMovie();
+
+  // ---- Settings ("gamesett", AppEngineSettings.cpp) ----
+
+  static constexpr int SETTINGS_VERSION = 57;
+  static constexpr int SETTINGS_RECORD_SIZE = 17;
+  static constexpr float DEFAULT_SOUND_VOLUME = 0.7f;
+  static constexpr float DEFAULT_MUSIC_VOLUME = 0.5f;
+  // The text whose first letter, k or K, makes kilometres the default.
+  static constexpr int UNITS_TEXT = 466;
+
+  // The saved settings, or the defaults (then saved) when the record is
+  // missing, of another version or not 17 bytes long.
+  void loadRMSAppSettings();
+  // True when the record reached the disk; else saveFailed is set.
+  bool saveRMSAppSettings();
+  // The defaults, handed to the sound manager; nothing is saved.
+  void resetRMSAppSettings();
+  bool areUnitsMiles() const { return unitsMiles; }
+  void setUnitsMiles(bool miles) { unitsMiles = miles; }
+  bool areCarMarkersEnabled() const { return carMarkersEnabled; }
+  void setCarMarkersEnabled(bool on) { carMarkersEnabled = on; }
+  bool isVibrationEnabled() const { return vibrationEnabled; }
 
   // ---- Game data (the data areas add their loaders and getters here) ----
 
@@ -572,10 +644,34 @@ class AppEngine : public midp::Canvas, public midp::PlayerListener {
   float soundVolume;
   float musicVolume;
 
-  // Movie state (the audio hooks use them): the movie player held, and the
-  // post-movie notice, during which pointer events reach no scene.
+  // Movie state: the movie player held, and the post-movie notice, during
+  // which pointer events reach no scene. movieLock covers the player and
+  // the remembered flags, so that a stop's work, a pause's stop and a
+  // pending restart never run together.
+  std::recursive_mutex movieLock;
   midp::Player* moviePlayer;  // referenced
   std::atomic<bool> noticeUp;
+  // What the movie players report to: it forwards to the engine until the
+  // engine lets go of it, so that no player keeps the engine alive.
+  MovieListener* movieListener = nullptr;  // referenced
+  std::atomic<bool> videoPlaying{false};
+  // Raised by playerUpdate for the movie held; the next update does the rest.
+  std::atomic<bool> movieStopped{false};
+  bool moviePending = false;
+  int movieResId = -1;
+  bool musicWasPlaying = false;
+  bool savedMusicWasPlaying = false;
+  bool otherAudioWasPlaying = false;
+  bool noticeShown = false;
+  // The notice window's text, -1 while none was opened.
+  int noticeText = -1;
+
+  // Settings (the volumes above are the other two).
+  bool vibrationEnabled = true;
+  bool carMarkersEnabled = true;
+  bool unitsMiles = true;
+  bool psaPageShown = false;
+  int callToActionCount = 0;
 
   // The shared appearances, one reference each (null where the file has
   // none).

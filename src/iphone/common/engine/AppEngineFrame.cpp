@@ -57,7 +57,9 @@ void AppEngine::runFrame(int dt) {
 }
 
 void AppEngine::update(int dt) {
-  // A movie stopped by a pause is started again here (audio hooks).
+  // A movie's reported stop, then a movie a pause stopped started again.
+  finishStoppedMovie();
+  restartPendingMovie();
   if (jukebox) jukebox->update();
   dt = std::min(dt, MAX_FRAME_DT);
   // The soft keys are updated here.
@@ -81,8 +83,12 @@ void AppEngine::paint(midp::Graphics* g) {
   // Loader threads change shared appearances only between frames.
   std::lock_guard<std::recursive_mutex> hold(sceneGraphLock());
   SDKUtils::setGraphics(g);
-  // While the post-movie notice is up it is drawn instead (audio hooks).
-  if (running.load() && currentScene) currentScene->render(g);
+  if (running.load()) {
+    if (noticeUp.load())
+      renderVideoNotification(g);
+    else if (currentScene)
+      currentScene->render(g);
+  }
   paintFade(g);
   quadEffectManager.render(g, 2);
 }
@@ -98,7 +104,8 @@ void AppEngine::pauseGame() {
   if (currentScene) currentScene->pause();
   if (mediaManager) mediaManager->suspend();
   if (jukebox) jukebox->suspend();
-  // A movie playing is stopped here, to start again on resume (audio hooks).
+  // A movie that has not begun yet starts again with the next update.
+  stopMovieForPause();
 }
 
 void AppEngine::resumeGame() {
@@ -107,7 +114,7 @@ void AppEngine::resumeGame() {
   while (updating.load() || painting.load()) midp::Thread::yield();
   if (mediaManager) mediaManager->resume();
   const bool other = midp::Manager::isOtherAudioPlaying();
-  if (jukebox && !other && !moviePlayer && !noticeUp.load()) jukebox->resume();
+  if (jukebox && !other && !videoPlaying.load() && !noticeUp.load()) jukebox->resume();
   if (currentScene) currentScene->resume();
   {
     std::lock_guard<std::mutex> hold(inputLock);
