@@ -12,6 +12,7 @@ const std::vector<Area>& areas() {
       {"tunershop", writeTunershop},
       {"events", writeEvents},
       {"appearances", writeAppearances},
+      {"media", writeMedia},
       {"anim3d", writeAnim3D},
       {"cars3d", writeCars3D},
       {"overlay", writeOverlay},

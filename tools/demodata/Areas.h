@@ -11,6 +11,7 @@ bool writeTracks(const Bundle& bundle);  // Tracks.cpp: tracks, splines, track o
 bool writeEvents(const Bundle& bundle);  // Events.cpp
 bool writeTunershop(const Bundle& bundle);  // TunerShop.cpp
 bool writeAppearances(const Bundle& bundle);  // Appearances.cpp
+bool writeMedia(const Bundle& bundle);        // Media.cpp: interface sounds, music, the movie
 bool writeAnim3D(const Bundle& bundle);       // Anim3D.cpp: the 3D clip table
 bool writeCars3D(const Bundle& bundle);       // Cars3D.cpp: chassis, rig, wheels, effects, car textures
 bool writeOverlay(const Bundle& bundle);      // Overlay.cpp: "quads.bin" and its images

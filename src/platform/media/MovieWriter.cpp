@@ -1,4 +1,4 @@
-#include "MovieFile.h"
+#include "platform/media/MovieWriter.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -6,9 +6,10 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
+#include <algorithm>
 #include <cmath>
 
-namespace testsupport {
+namespace platform::media {
 
 namespace {
 
@@ -59,6 +60,8 @@ bool writeMovie(const std::string& path, const MovieContent& movie) {
   if (av_log_get_level() > AV_LOG_ERROR) av_log_set_level(AV_LOG_ERROR);  // no encoder statistics
   AVFormatContext* oc = nullptr;
   if (avformat_alloc_output_context2(&oc, nullptr, "mp4", path.c_str()) < 0 || !oc) return false;
+  // The same bytes for the same movie: no version strings or times.
+  oc->flags |= AVFMT_FLAG_BITEXACT;
   Encoder video, sound;
   AVFrame* picture = av_frame_alloc();
   AVFrame* samples = av_frame_alloc();
@@ -75,6 +78,8 @@ bool writeMovie(const std::string& path, const MovieContent& movie) {
     c->pix_fmt = AV_PIX_FMT_YUV420P;
     c->gop_size = 5;
     c->bit_rate = 4000000;
+    c->thread_count = 1;
+    c->flags |= AV_CODEC_FLAG_BITEXACT;
     if (oc->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     ok = avcodec_open2(c, vc, nullptr) == 0 && avcodec_parameters_from_context(video.stream->codecpar, c) >= 0;
     video.stream->time_base = c->time_base;
@@ -88,6 +93,8 @@ bool writeMovie(const std::string& path, const MovieContent& movie) {
       c->sample_rate = 22050;
       av_channel_layout_default(&c->ch_layout, 1);
       c->bit_rate = 64000;
+      c->thread_count = 1;
+      c->flags |= AV_CODEC_FLAG_BITEXACT;
       c->time_base = AVRational{1, 22050};
       if (oc->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
       ok = avcodec_open2(c, ac, nullptr) == 0 && avcodec_parameters_from_context(sound.stream->codecpar, c) >= 0;
@@ -142,4 +149,4 @@ bool writeMovie(const std::string& path, const MovieContent& movie) {
   return ok;
 }
 
-}  // namespace testsupport
+}  // namespace platform::media
