@@ -23,13 +23,18 @@ using M = CarModel;
 
 float scaleOf(m3g::Node* n, int axis = 0) { return n->getScale()[axis]; }
 
-// The appearance of the first mesh at or below n.
-m3g::Appearance* firstAppearance(m3g::Node* n) {
-  if (auto* mesh = m3g::m3g_cast<m3g::Mesh>(n)) return mesh->getAppearance(0);
+// The first mesh at or below n, and its appearance.
+m3g::Mesh* firstMesh(m3g::Node* n) {
+  if (auto* mesh = m3g::m3g_cast<m3g::Mesh>(n)) return mesh;
   if (auto* group = m3g::m3g_cast<m3g::Group>(n))
     for (int i = 0; i < group->getChildCount(); ++i)
-      if (m3g::Appearance* a = firstAppearance(group->getChild(i))) return a;
+      if (m3g::Mesh* m = firstMesh(group->getChild(i))) return m;
   return nullptr;
+}
+
+m3g::Appearance* firstAppearance(m3g::Node* n) {
+  m3g::Mesh* m = firstMesh(n);
+  return m ? m->getAppearance(0) : nullptr;
 }
 
 bool hasTrack(m3g::Object3D* o, int property) {
@@ -85,6 +90,12 @@ TEST_F(CarModelTest, AnInGameCarFillsItsSlotsUnderTheirParentsAtTheirScales) {
       {M::SLOT_MOUNT_REAR_A, nullptr, M::SLOT_WHEELS, -1, 1.0f},
       {M::SLOT_MOUNT_REAR_B, nullptr, M::SLOT_WHEELS, -1, 1.0f},
       {M::SLOT_SHADOW, rigShadow, -1, 20, shadow},
+      // The stock wheels (the car's own wheel 50) and the stock spoiler.
+      {M::SLOT_WHEEL_FIRST, nullptr, M::SLOT_MOUNT_REAR_B, 50, part},
+      {M::SLOT_WHEEL_FIRST + 1, nullptr, M::SLOT_MOUNT_REAR_A, 50, part},
+      {M::SLOT_WHEEL_FIRST + 2, nullptr, M::SLOT_MOUNT_FRONT_A, 50, part},
+      {M::SLOT_WHEEL_FIRST + 3, nullptr, M::SLOT_MOUNT_FRONT_B, 50, part},
+      {M::SLOT_SPOILER, nullptr, M::SLOT_HIGH_BODY, 150, 1.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("slot " + std::to_string(c.slot));
@@ -106,8 +117,8 @@ TEST_F(CarModelTest, AnInGameCarFillsItsSlotsUnderTheirParentsAtTheirScales) {
     EXPECT_NEAR(q[3], 0, 2) << slot;
   }
   EXPECT_EQ(model->getSlot(M::SLOT_MOUNT_FRONT_A)->getOrientationx()[3], ONE);
-  // The upgrade and effect slots stay empty.
-  for (int slot : {14, 15, 16, 17, 19, 20, 21, 22, 23, 24, 25, 30, 31, 34, 35, 36, 37, 38, 39, 40, 41})
+  // No vinyl; the effect slots stay empty.
+  for (int slot : {19, 20, 21, 22, 23, 24, 25, 31, 34, 35, 36, 37, 38, 39, 40, 41})
     EXPECT_EQ(model->getSlot(slot), nullptr) << slot;
   // The parts left the chassis; its locators stay there.
   for (int id : {22, 23, 24, 25, 126, 127, 129, 20, 21})
@@ -275,7 +286,7 @@ TEST_F(CarModelTest, AppearancesAndTexturesComeFromTheLibraryAndTheCarsTextures)
   EXPECT_EQ(shadow->getTexture(0)->getImage(), resources().cachedLoadM3GImage2D(M::MASTER_TEXTURE));
   // The parts given their own appearances are committed; the bodies wait
   // for commit().
-  auto mesh = [&](int slot) { return m3g::m3g_cast<m3g::Mesh>(model->getSlot(slot)); };
+  auto mesh = [&](int slot) { return firstMesh(model->getSlot(slot)); };
   for (int slot : {M::SLOT_PART_23, M::SLOT_PART_129, M::SLOT_PART_20, M::SLOT_LOW_BODY, M::SLOT_BODYKIT_LOW})
     EXPECT_FALSE(mesh(slot)->isEditable()) << slot;
   for (int slot : {M::SLOT_HIGH_BODY, M::SLOT_PART_24, M::SLOT_PART_21, M::SLOT_BODYKIT_HIGH})
@@ -340,7 +351,7 @@ TEST_F(CarModelTest, MenuModelsAreAtFullSizeAndLockedOnesWearTheLockedTexture) {
   EXPECT_EQ(firstAppearance(locked->getSlot(M::SLOT_PART_23)), library(29 + 4 * 8));
   EXPECT_EQ(firstAppearance(locked->getSlot(M::SLOT_PART_20)), library(29 + 4 * 8));
   // Painted white whatever its colour.
-  EXPECT_EQ(m3g::m3g_cast<m3g::Mesh>(locked->getSlot(M::SLOT_HIGH_BODY))->getVertexBuffer()->getDefaultColor(),
+  EXPECT_EQ(firstMesh(locked->getSlot(M::SLOT_HIGH_BODY))->getVertexBuffer()->getDefaultColor(),
             CarModel::colourProduct(M::WHITE, M::WHITE));
 }
 

@@ -40,7 +40,7 @@ DemoCar sportCar(int c) {
   car.tunerCostFactor = ONE + c * (ONE / 10);  // 1.0 to 2.9
   car.flags = 1;
   car.color = (0x30 + 9 * c) << 16 | (0xC0 - 7 * c) << 8 | (0x20 + 11 * c);
-  car.defaultWheel = c % 4;
+  car.defaultWheel = 50 + c % 4;  // "wheels.m3g" ids 50-53
   car.chassisYMinStock = ONE / 8;
   car.chassisYMaxStock = ONE / 4;
   car.chassisYMinBodykit = ONE / 16;
@@ -74,7 +74,7 @@ DemoCar trafficCar(int c) {
   car.tunerCostFactor = ONE;
   car.flags = police ? 4 : 8;
   car.color = police ? 0x101820 : 0x808080 + (c - 21) * 0x0A0604;
-  car.defaultWheel = 0;
+  car.defaultWheel = 54;  // the service wheel
   car.chassisYMinStock = car.chassisYMaxStock = car.chassisYMinBodykit = car.chassisYMaxBodykit = ONE / 8;
   car.steeringInc = 0x5000;
   car.steeringRecentreInc = 0x7000;

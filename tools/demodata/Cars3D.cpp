@@ -7,7 +7,9 @@
 // and the lighting tint multiply plain greys.
 #include "Cars3D.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "iphone/microedition/m3g/AnimationController.h"
 #include "iphone/microedition/m3g/AnimationTrack.h"
 #include "iphone/microedition/m3g/Appearance.h"
+#include "iphone/microedition/m3g/CompositingMode.h"
 #include "iphone/microedition/m3g/KeyframeSequence.h"
 #include "iphone/microedition/m3g/M3GWriter.h"
 #include "iphone/microedition/m3g/TriangleStripArray.h"
@@ -30,6 +33,11 @@ namespace demodata {
 namespace {
 
 // ---- The texture atlas ----
+
+// Texture coordinates of a region: u0..u1 across, v0..v1 down.
+struct UvRect {
+  float u0, v0, u1, v1;
+};
 
 constexpr int kAtlasW = 128;
 constexpr int kAtlasH = 64;
@@ -292,9 +300,6 @@ m3g::Mesh* spoiler(int userId, int kind, const CarShape& s, m3g::Appearance* a) 
 
 }  // namespace
 
-UvRect atlasPaintTop() { return uv(kTop); }
-UvRect atlasPaintSide() { return uv(kSide); }
-
 CarShape demoCarShape(int car) {
   if (car >= 0 && car < DEMO_BUYABLE_CARS) {
     const float j = static_cast<float>(car % 5) * 0.4f - 0.8f;
@@ -346,11 +351,14 @@ m3g::Group* buildChassis(int car) {
   root->m_userID = 1;
   auto add = [root](m3g::Node* n) { root->addChild(n); };
 
-  // 22: the body; 127: its coarse hull.
+  // 22: the body (a group: the spoiler hangs in it); 127: its coarse hull.
   MeshBuilder body;
   body.prism(lowerBody(s, s.sill), -W, W, paintOf);
   body.prism(cabin(s), -cw, cw, paintOf);
-  add(body.build(22, look));
+  auto* bodyGroup = new m3g::Group();
+  bodyGroup->m_userID = 22;
+  bodyGroup->addChild(body.build(0, look));
+  add(bodyGroup);
   MeshBuilder low;
   low.prism(hull(s, s.sill), -W, W, paintOf);
   add(low.build(127, look));
@@ -590,6 +598,7 @@ m3g::Image2D* buildCarTexture(int resource) {
       } else if (x <= kFront.last) {
         int g = x <= kTop.last ? 0xF4 : x <= kSide.last ? 0xE0 : 0xCC;
         if (resource == 163 && ((x + y) / 4) % 2 == 0) g -= 0x30;          // the locked car's hatching
+        if (resource == 297 && ((x + y) / 2 + (x - y + 64) / 2) % 2 == 0) g -= 0x18;  // the spoilers' weave
         if (resource != 163 && resource != 111 && y == 20 + resource % 16) g -= 0x14;  // a pinstripe
         c = grey(g);
       } else if (x <= kGlass.last) {
@@ -670,6 +679,190 @@ midp::array<m3g::Object3D*> buildFx() {
   return roots;
 }
 
+// ---- Vinyls ----
+
+m3g::Image2D* buildVinylTexture(int resource) {
+  constexpr int w = 128, h = 512;
+  std::vector<unsigned char> px(static_cast<size_t>(w * h * 4), 0);
+  const unsigned int colours[4] = {0xFFFFFFFFu, 0xFF181818u, 0xFFE02020u, 0xFFF0C020u};
+  const unsigned int colour = colours[(resource - 310) & 3];
+  for (int k = 0; k < 4; ++k) {
+    const int index = 4 * (resource - 310) + k;
+    for (int y = 0; y < 128; ++y) {
+      for (int x = 0; x < w; ++x) {
+        bool on = false;
+        switch (index % 4) {
+          case 0:  // two stripes along the car
+            on = (y >= 36 && y < 54) || (y >= 70 && y < 88);
+            break;
+          case 1:  // flames licking back from the front
+            on = x > 60 + static_cast<int>(30.0 * std::sin(y * 0.21)) + std::abs(y - 64) / 2;
+            break;
+          case 2:  // a chequered band
+            on = y >= 44 && y < 84 && ((x / 10 + (y - 44) / 10) % 2 == 0);
+            break;
+          default: {  // a number in a roundel
+            const int dx = x - 64, dy = y - 64;
+            const bool ring = dx * dx + dy * dy < 50 * 50 && dx * dx + dy * dy > 42 * 42;
+            const int digit = index % 10;
+            // Seven segments in a 30 x 56 box at (49, 36), strokes 8 wide.
+            const bool seg[7] = {digit != 1 && digit != 4,                              // top
+                                 digit != 5 && digit != 6,                              // top right
+                                 digit != 2,                                            // bottom right
+                                 digit != 1 && digit != 4 && digit != 7,                // bottom
+                                 digit == 0 || digit == 2 || digit == 6 || digit == 8,  // bottom left
+                                 digit != 1 && digit != 2 && digit != 3 && digit != 7,  // top left
+                                 digit > 1 && digit != 7};                              // middle
+            const int bx = x - 49, by = y - 36;
+            bool d = false;
+            if (bx >= 0 && bx < 30 && by >= 0 && by < 56) {
+              d = (seg[0] && by < 8) || (seg[3] && by >= 48) || (seg[6] && by >= 24 && by < 32) ||
+                  (seg[1] && bx >= 22 && by < 28) || (seg[2] && bx >= 22 && by >= 28) ||
+                  (seg[5] && bx < 8 && by < 28) || (seg[4] && bx < 8 && by >= 28);
+            }
+            on = ring || d;
+          }
+        }
+        if (!on) continue;
+        unsigned char* p = &px[static_cast<size_t>(((128 * k + y) * w + x) * 4)];
+        p[0] = static_cast<unsigned char>(colour >> 16);
+        p[1] = static_cast<unsigned char>(colour >> 8);
+        p[2] = static_cast<unsigned char>(colour);
+        p[3] = 0xFF;
+      }
+    }
+  }
+  auto* image = new m3g::Image2D();
+  image->set(m3g::Image2D::RGBA, w, h);
+  image->commit(px.data());
+  return image;
+}
+
+// ---- Effect templates ----
+
+namespace {
+
+m3g::Appearance* blended(int blending) {
+  auto* a = new m3g::Appearance();
+  a->setLayer(1);
+  auto* mode = new m3g::CompositingMode();
+  mode->setBlending(blending);
+  mode->setDepthWriteEnable(false);
+  a->setCompositingMode(mode);
+  return a;
+}
+
+// A quad in the x-y plane facing +z, of one colour.
+m3g::Mesh* quadMesh(float w, float h, unsigned int argb, m3g::Appearance* a, float x0 = 0.0f) {
+  MeshBuilder b;
+  const float left = x0 < 0.0f ? x0 : -w / 2, right = x0 < 0.0f ? x0 + w : w / 2;
+  b.face({{left, -h / 2, 0}, {right, -h / 2, 0}, {right, h / 2, 0}, {left, h / 2, 0}}, {0, 0, 1}, {0, 0, 1, 1});
+  m3g::Mesh* m = b.build(0, a);
+  m->getVertexBuffer()->setDefaultColor(static_cast<int>(argb));
+  return m;
+}
+
+m3g::Node* glow(unsigned int argb, float facing) {
+  auto* g = new m3g::Group();
+  m3g::Mesh* m = quadMesh(3.6f, 1.6f, argb, blended(m3g::CompositingMode::ALPHA_ADD));
+  if (facing < 0) m->setOrientation(180, 0, 1, 0);
+  m->setTranslation(0, 0, 0.2f * facing);
+  g->addChild(m);
+  return g;
+}
+
+// Scale keys (uniform) and alpha keys over a clip.
+void puffKeys(std::vector<Key>& scale, std::vector<Key>& alpha, const DemoClip& clip, float s0, float s1, float a0,
+              float a1) {
+  scale.push_back({clip.startMs(), {s0, s0, s0}});
+  scale.push_back({clip.endMs(), {s1, s1, s1}});
+  alpha.push_back({clip.startMs(), {a0}});
+  alpha.push_back({clip.endMs(), {a1}});
+}
+
+}  // namespace
+
+m3g::Node* buildHeadlightGlow() { return glow(0xC0FFF4D0u, 1.0f); }
+
+m3g::Node* buildBrakeLightGlow() { return glow(0xC0FF2010u, -1.0f); }
+
+m3g::Node* buildNitroFlame() {
+  auto* flame = new m3g::Group();
+  MeshBuilder b;
+  // A cone of four fins pointing backwards.
+  for (int i = 0; i < 4; ++i) {
+    const float a = 1.5707963f * static_cast<float>(i);
+    const float cx = 0.9f * std::cos(a), cy = 0.9f * std::sin(a);
+    b.face({{cx, cy, 0}, {-cx, -cy, 0}, {0, 0, -6}}, {-cy, cx, 0}, {0, 0, 1, 1});
+    b.face({{cx, cy, 0}, {-cx, -cy, 0}, {0, 0, -6}}, {cy, -cx, 0}, {0, 0, 1, 1});
+  }
+  m3g::Mesh* m = b.build(0, blended(m3g::CompositingMode::ALPHA_ADD));
+  m->getVertexBuffer()->setDefaultColor(static_cast<int>(0xE060A0FFu));
+  auto* controller = new m3g::AnimationController();
+  m3g::AnimationTrack* t = track(m3g::AnimationProperty::SCALE, m3g::KeyframeSequence::LINEAR,
+                                 {{0, {1, 1, 0.8f}}, {100, {1.15f, 1.15f, 1.25f}}, {200, {1, 1, 0.8f}}}, controller);
+  t->getKeyframeSequence()->m_repeatMode = m3g::KeyframeSequence::LOOP;
+  t->getKeyframeSequence()->setDuration(200);
+  m->addAnimationTrack(t);
+  flame->addChild(m);
+  return flame;
+}
+
+m3g::Node* buildSmokePuff(int kind) {
+  static const int kClips[3][3] = {{2, 1, 3}, {47, 48, 49}, {5, 4, 6}};
+  const int* c = kClips[kind < 0 || kind > 2 ? 0 : kind];
+  const unsigned int colours[3] = {0xFFD8D8D8u, 0xFFB8A890u, 0xFFF0F0F0u};
+  auto* puff = new m3g::Group();
+  m3g::Mesh* m = quadMesh(6, 6, colours[kind < 0 || kind > 2 ? 0 : kind], blended(m3g::CompositingMode::ALPHA));
+  std::vector<Key> scale{{0, {0.2f, 0.2f, 0.2f}}}, alpha{{0, {0}}};
+  puffKeys(scale, alpha, demoClip(c[1]), 1.0f, 1.0f, 0.7f, 0.7f);  // loop
+  puffKeys(scale, alpha, demoClip(c[0]), 0.2f, 1.0f, 0.0f, 0.7f);  // start
+  puffKeys(scale, alpha, demoClip(c[2]), 1.0f, 1.6f, 0.7f, 0.0f);  // end
+  // Keys in time order.
+  auto byTime = [](const Key& a, const Key& b) { return a.time < b.time; };
+  std::stable_sort(scale.begin(), scale.end(), byTime);
+  std::stable_sort(alpha.begin(), alpha.end(), byTime);
+  auto* controller = new m3g::AnimationController();
+  m->addAnimationTrack(track(m3g::AnimationProperty::SCALE, m3g::KeyframeSequence::LINEAR, scale, controller));
+  m->addAnimationTrack(track(m3g::AnimationProperty::ALPHA, m3g::KeyframeSequence::LINEAR, alpha, controller));
+  puff->addChild(m);
+  return puff;
+}
+
+m3g::Node* buildHealthBar() {
+  auto* bar = new m3g::Group();
+  m3g::Appearance* look = blended(m3g::CompositingMode::ALPHA);
+  bar->addChild(quadMesh(8.4f, 1.4f, 0xC0202020u, look));
+  // The level: from the left end, shrinking along x over 2000 ms.
+  m3g::Mesh* level = quadMesh(8.0f, 1.0f, 0xFF30E040u, look, -4.0f);
+  level->setTranslation(0, 0, 0.05f);
+  auto* controller = new m3g::AnimationController();
+  level->addAnimationTrack(track(m3g::AnimationProperty::SCALE, m3g::KeyframeSequence::LINEAR,
+                                 {{0, {1, 1, 1}}, {2000, {0, 1, 1}}}, controller));
+  bar->addChild(level);
+  return bar;
+}
+
+m3g::Node* buildRaceMarker(int p) {
+  static const unsigned int kColours[8] = {0xFFFFD020u, 0xFFD0D8E0u, 0xFFD08040u, 0xFF40A0FFu,
+                                           0xFF40E060u, 0xFFE040E0u, 0xFFFF6040u, 0xFFA0A0A0u};
+  auto* marker = new m3g::Group();
+  marker->m_userID = 3000 + p;
+  m3g::Appearance* look = blended(m3g::CompositingMode::ALPHA);
+  const unsigned int colour = kColours[p & 7];
+  // A pointer and one pip per place above it.
+  MeshBuilder b;
+  b.face({{-1.2f, 1.2f, 0}, {1.2f, 1.2f, 0}, {0, -0.6f, 0}}, {0, 0, 1}, {0, 0, 1, 1});
+  for (int i = 0; i <= (p & 7); ++i) {
+    const float x = -1.75f + 0.5f * static_cast<float>(i);
+    b.face({{x, 1.5f, 0}, {x + 0.35f, 1.5f, 0}, {x + 0.35f, 1.9f, 0}, {x, 1.9f, 0}}, {0, 0, 1}, {0, 0, 1, 1});
+  }
+  m3g::Mesh* m = b.build(0, look);
+  m->getVertexBuffer()->setDefaultColor(static_cast<int>(colour));
+  marker->addChild(m);
+  return marker;
+}
+
 namespace {
 
 bool writeNode(const Bundle& bundle, int id, m3g::Object3D* root) {
@@ -682,8 +875,15 @@ bool writeNode(const Bundle& bundle, int id, m3g::Object3D* root) {
 }  // namespace
 
 bool writeCars3D(const Bundle& bundle) {
+  for (int id = 310; id <= 313; ++id) {
+    m3g::Image2D* vinyl = buildVinylTexture(id);
+    vinyl->_incRef();
+    const midp::array<signed char> file = m3g::M3GWriter::write({vinyl}, m3g::M3GWriter::ZLIB);
+    midp::DECREF(vinyl);
+    if (!bundle.writeResource(id, file)) return false;
+  }
   std::set<int> chassisDone, texturesDone;
-  for (int id : {111, 163, 326, 327}) texturesDone.insert(id);
+  for (int id : {111, 163, 297, 326, 327}) texturesDone.insert(id);
   for (int id : texturesDone)
     if (!writeNode(bundle, id, buildCarTexture(id))) return false;
   const std::vector<DemoCar>& cars = demoCars();

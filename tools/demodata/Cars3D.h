@@ -42,18 +42,31 @@ m3g::Group* buildCarRig();
 // "wheels.m3g": a root group holding one wheel mesh per id (count 0).
 m3g::Group* buildWheels();
 // The image of a car texture resource: a body or body-kit texture, the
-// master texture (111), the locked-car texture (163) or a wheel texture
+// master texture (111), the locked-car texture (163), the spoilers' (297) or a wheel texture
 // (326, 327) (count 0).
 m3g::Image2D* buildCarTexture(int resource);
 // The roots of "fx.m3g", each referenced: 20 the car shadow, 9 the police
 // light bar, empty groups elsewhere.
 midp::array<m3g::Object3D*> buildFx();
 
-// Texture columns of the car texture atlas (128 x 64 texels): u ranges.
-struct UvRect {
-  float u0, v0, u1, v1;
-};
-UvRect atlasPaintTop();
-UvRect atlasPaintSide();
+// The vinyl textures (310-313): four vinyls stacked in 512 texel rows, 128
+// rows each (stripes, flames, chequers, a number), clear around the shapes
+// (count 0).
+m3g::Image2D* buildVinylTexture(int resource);
+
+// Effect templates the race scene hands to the car models (count 0 each),
+// each with its own appearance and colours.
+// Head and brake light glows: additive quads facing out of the car.
+m3g::Node* buildHeadlightGlow();
+m3g::Node* buildBrakeLightGlow();
+// A nitro flame flickering over any world time (a 200 ms loop).
+m3g::Node* buildNitroFlame();
+// A tyre-smoke puff animated over a clip triple: kind 0 clips 2, 1, 3
+// (start, loop, end), kind 1 clips 47, 48, 49, kind 2 clips 5, 4, 6.
+m3g::Node* buildSmokePuff(int kind);
+// A health bar, full at time 0 and empty at 2000 ms.
+m3g::Node* buildHealthBar();
+// The marker of race position p (0-7).
+m3g::Node* buildRaceMarker(int p);
 
 }  // namespace demodata

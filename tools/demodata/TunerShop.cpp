@@ -70,14 +70,15 @@ midp::array<UpgradeType> demoTunershop() {
       27,
       {group(158, 136, {item(159, 3000, ONE, 0), item(136, 4500, ONE, 1), item(137, 6000, ONE, 2)}),  // body kits
        group(160, 137, {item(161, 800, ONE, 0)}),                                                     // paint
-       group(162, 23, {item(163, 1500, ONE, 0), item(164, 1800, ONE, 1), item(165, 2200, ONE, 2)}),  // spoilers
+       // Spoilers: the chassis files' user ids of the stock lip, the wing and the tall wing (Cars3D.h).
+       group(162, 23, {item(163, 1500, ONE, 150), item(164, 1800, ONE, 151), item(165, 2200, ONE, 152)}),
        group(180, 24, {item(181, 600, ONE, 0)}),                                                      // suspension
        group(182, 25,
-             {item(183, 0, ONE, -1), item(184, 700, ONE, 0), item(185, 700, ONE, 1), item(186, 900, ONE, 2),
-              item(187, 900, ONE, 3)}),  // vinyls: the first is none
+             {item(183, 0, ONE, -1), item(184, 700, ONE, 0), item(185, 700, ONE, 5), item(186, 900, ONE, 10),
+              item(187, 900, ONE, 12)}),  // vinyls (0-12): the first is none
        group(197, 26,
-             {item(198, 0, ONE, -1), item(199, 1200, ONE, 0), item(200, 1400, ONE, 1), item(201, 1600, ONE, 2),
-              item(202, 2000, ONE, 3)})},  // wheels: the first keeps the car's own
+             {item(198, 0, ONE, -1), item(199, 1200, ONE, 50), item(200, 1400, ONE, 51), item(201, 1600, ONE, 52),
+              item(202, 2000, ONE, 53)})},  // wheels ("wheels.m3g" ids): the first keeps the car's own
       {196, 198, 199, 200, 201, 202});
   return types;
 }

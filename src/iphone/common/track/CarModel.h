@@ -17,6 +17,7 @@
 #include "iphone/microedition/array.h"
 #include "iphone/microedition/m3g/Group.h"
 #include "iphone/microedition/m3g/Image2D.h"
+#include "iphone/microedition/m3g/Mesh.h"
 #include "iphone/microedition/m3g/Node.h"
 #include "iphone/microedition/m3g/Texture2D.h"
 #include "iphone/microedition/m3g/Transform.h"
@@ -85,6 +86,17 @@ class CarModel : public midp::Object {
   static constexpr int PART_129 = 129;
   static constexpr int LOCATOR_BASE = 36;       // its y is the base height
   static constexpr int NODE_FOOTPRINT = 37;     // first child: the plain box
+  static constexpr int NODE_FOOTPRINT_BODYKIT = 238;
+  static constexpr int LOCATOR_BRAKE = 27;
+  static constexpr int LOCATOR_HEAD = 29;
+  static constexpr int LOCATOR_EXHAUST_A = 30;
+  static constexpr int LOCATOR_EXHAUST_B = 31;
+  static constexpr int LOCATOR_WHEELS_FRONT = 32;
+  static constexpr int LOCATOR_WHEELS_REAR = 34;
+  static constexpr int LOCATOR_WHEELS_FRONT_BODYKIT = 132;
+  static constexpr int LOCATOR_WHEELS_REAR_BODYKIT = 134;
+  static constexpr int PART_DECAL = 128;
+  static constexpr int PART_DECAL_BODYKIT = 130;
   static constexpr int RIG_BODY_NODE = 12;
   static constexpr int RIG_SHADOW_NODE = 13;
 
@@ -94,6 +106,11 @@ class CarModel : public midp::Object {
   static constexpr int LOCKED_TEXTURE = 163;
   static constexpr int SHADOW_MERGED = 532;        // fx.m3g root 20
   static constexpr int LIGHT_BAR_MERGED = 521;     // fx.m3g root 9
+  static constexpr int WHEELS_RESOURCE = 341;      // "wheels.m3g"
+  static constexpr int WHEEL_TEXTURE = 326;
+  static constexpr int DEFAULT_WHEEL_TEXTURE = 327;
+  static constexpr int SPOILER_TEXTURE = 297;
+  static constexpr int SERVICE_WHEEL = 54;         // police and civilian cars
   // Library entries: the shadow, and the car entries (reflection model
   // first, then the normal one).
   static constexpr int APPEARANCE_SHADOW = 1;
@@ -105,6 +122,13 @@ class CarModel : public midp::Object {
   static constexpr int APPEARANCE_PART20 = 31;
   static constexpr int APPEARANCE_BODYKIT_REFLECTION = 24;
   static constexpr int APPEARANCE_BODYKIT = 32;
+  static constexpr int APPEARANCE_WHEELS_REFLECTION = 18;
+  static constexpr int APPEARANCE_VINYL_REFLECTION = 19;
+  static constexpr int APPEARANCE_SPOILER_REFLECTION = 20;
+  static constexpr int APPEARANCE_WHEELS = 25;
+  static constexpr int APPEARANCE_DEFAULT_WHEELS = 26;
+  static constexpr int APPEARANCE_SPOILER = 27;
+  static constexpr int APPEARANCE_VINYL = 28;
 
   // 16.16 scales and factors.
   static constexpr int CAR_GROUP_SCALE = 8388;   // 0.128
@@ -113,6 +137,14 @@ class CarModel : public midp::Object {
   static constexpr int SHADOW_SCALE = 51195;     // 0.1 x 7.8125
   static constexpr int CHASSIS_HEIGHT_FACTOR = 72089;  // 1.1
   static constexpr int DRIFT_PIVOT = 98304;      // 1.5 ahead
+  static constexpr int MOUNT_LIFT = 34075;       // 5.2 x 0.1
+  static constexpr int MOUNT_SHIFT = -1259;      // -1.5 x 0.128 x 0.1
+  static constexpr int MARKER_HEIGHT = 163840;   // 2.5
+  static constexpr int MARKER_BACK = -32768;     // -0.5
+  static constexpr int MARKER_GROWTH = 13107;    // 0.2
+  static constexpr int SMOKE_HIGH = 16384;       // 0.25
+  static constexpr int SMOKE_LOW = 6553;         // 0.1
+  static constexpr int HEALTH_TIME = 2000;
 
   static constexpr int WHITE = static_cast<int>(0xFFFFFFFFu);
 
@@ -187,10 +219,25 @@ class CarModel : public midp::Object {
   void setWheelSteeringAngle(int angle);
 
   // ---- Upgrades and paint ----
+  // Items are the tuner shop's: item n of group g of the visual type, whose
+  // third value the model uses (a wheel id, a spoiler's user id, a vinyl).
 
+  // Fits the wheels of wheel item `item` (police and civilian cars always
+  // wheel 54). An item or wheel id the data lacks keeps the wheels fitted.
   void loadWheels(int item);
+  // Takes the node in slot `wheel` out, puts `node` under slot `mount` in
+  // its place, at the part scale.
+  void addWheel(int mount, int wheel, m3g::Node* node);
+  // Fits spoiler item `item` (0 the car's stock one) under the high body;
+  // an id the chassis lacks leaves no spoiler.
   void loadSpoiler(int item);
-  void setVisibilityBodykit(bool show);
+  // Shows or hides the body kit: its parts, the vinyl's shell and the wheel
+  // mounts' locators follow. Without the body kit's parts and locators it
+  // stays hidden.
+  void setVisibilityBodykit(bool visible);
+  bool isBodykitShown() const { return (status & STATUS_BODYKIT) != 0; }
+  // Applies vinyl item `item`; a vinyl value of -1, or one outside the 13
+  // vinyls, removes it.
   void setVinyls(int item);
   // The paint (ARGB); painted parts show (paint x modulation) >> 8 per
   // channel, a locked model white paint.
@@ -201,10 +248,75 @@ class CarModel : public midp::Object {
   int getModulationColor() const { return modulationColor; }
   // The per-channel product (a x b) >> 8.
   static int colourProduct(int a, int b);
+  // A reflection texture of the image on texture unit 1 of the reflective
+  // parts (none for a locked model).
+  void addReflections(m3g::Image2D* image);
+  // The texture matrix of the reflections for the camera's transform.
+  void updateHemisphereMap(m3g::Transform* cameraTransform);
 
-  // ---- Effects and footprint ----
+  // Texture resource and v offset (texels of 512) of each vinyl.
+  static constexpr int VINYL_COUNT = 13;
+  static const int VINYL_TEX_DATA[VINYL_COUNT][2];
 
+  // ---- Effects (the race loader attaches them; the frame thread drives) ----
+
+  // Locator `id`'s translation x 0.1 into out[0..2]; false, out untouched,
+  // without such a node.
+  bool getLocatorTranslation(midp::array<int>& out, int id) const;
+  bool getLocatorTranslation(int* out, int id) const;
+  // Mirrored copies of the template at the headlight (29) or brake-light
+  // (27) locator.
+  void addHeadlights(m3g::Node* node);
+  void addBrakeLights(m3g::Node* node);
+  // Flames at the exhausts (30, and 31 when the chassis has it).
+  void addNitro(m3g::Node* node);
+  // Six hidden tyre-smoke copies at the rear wheels, each with its player.
+  void addSmoke(m3g::Node* a, m3g::Node* b, m3g::Node* c);
+  void addHealthbar(m3g::Node* node);
+  // A hidden, committed copy of each marker.
+  void addCarMarkers(const midp::array<m3g::Node*>& list);
+
+  void setVisibilityHeadlights(bool on);
+  void setVisibilityBrakes(bool on);
+  void setVisibilityNitro(bool on);
+  void setVisibilityShadow(bool on);
+  void setVisibilityHealthbar(bool on);
+  void setLightScales(int head, int brake);
+  void animateNitro(int time);
+  // 100 full (time 0) to 0 empty (time 2000).
+  void setHealthLevel(int level);
+  void setHealthbarAlpha(int alpha);
+  // Marker i of the copies above the car; an index outside them does
+  // nothing.
+  void setCarMarker(int i);
+  void setVisibilityCarMarker(bool on);
+  void setMarkerScales(int s);
+  void hideSmoke();
+  void setSmokeAngles(int yaw, int pitch);
+  // The smoke: each side's pair of ordinary puffs, or its alternative one,
+  // playing start, loop and end clips.
+  void updateSmoke(int dt, bool left, bool right, bool leftAlt, bool rightAlt);
+  void animateLights(int dt);
+
+  // ---- The body rig and the footprint ----
+
+  void animRigStart(int clip, int speed);
+  void animRigUpdate(int dt);
+  bool isAnimRigAnimating() const;
+  void animRigReset();
+  // The body's yaw in degrees (16.16) relative to the car group.
+  int getAnimRigYaw() const;
+  // The angle (16.16 radians) of the shadow rig's orientation at the rig
+  // player's time: twice the arc cosine of the quaternion's w.
+  int getAnimatedShadowYawF() const;
   void extractBoundingBoxes();
+  // The x and z extents of the mesh (min x, min z, max x, max z) in 16.16
+  // car units; zeros for a mesh without positions.
+  static void getBoundingBoxFromMesh(m3g::Mesh* mesh, int* out);
+  // The body kit's box while slot 12 renders, else the plain one.
+  const int* getBoundingBox() const;
+  int getBoundingWidth() const;
+  int getBoundingHeight() const;
 
   // Fields (colours 32-bit ARGB, lengths 16.16).
   int carIndex;
@@ -243,6 +355,13 @@ class CarModel : public midp::Object {
   bool shown(int slot) const;
   void applyPaint();
   void applyReflections(m3g::Texture2D* texture);
+  // The third value of visual item `item` of `group`; false without one.
+  bool itemValue(int group, int item, int& value) const;
+  // A copy of `node` under `parent` at `at` (16.16) and the part scale,
+  // stored in `slot`.
+  m3g::Node* placeCopy(m3g::Node* node, m3g::Group* parent, int slot, const int* at, bool partScale);
+  void mirroredCopies(m3g::Node* node, int locator, int slotA, int slotB);
+  void orphanSlot(int slot);
 };
 
 MIDP_METACLASS(CarModelClass)
