@@ -213,6 +213,38 @@ TEST_F(Movie, DamagedMoviesFailCleanly) {
   }
 }
 
+TEST_F(Movie, PicturesTooFarApartEndTheMovieAsFailed) {
+  MovieContent movie;
+  movie.frames = 4;
+  ASSERT_TRUE(testsupport::writeMovie(tmp / "whole.m4v", movie));
+  std::ifstream in(tmp / "whole.m4v", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The video track's time scale (ticks a second, 10240 as written) turned
+  // to 100: every picture comes ten seconds after the one before it, and far
+  // past the movie's length as the container gives it.
+  size_t mdhd = bytes.find("mdhd");
+  ASSERT_NE(mdhd, std::string::npos);
+  size_t scale = mdhd + 4 + 4 + 4 + 4;  // type, version and flags, creation, modification
+  ASSERT_LT(scale + 4, bytes.size());
+  ASSERT_EQ(bytes.substr(scale, 4), std::string("\0\0\x28\0", 4));
+  bytes[scale + 2] = 0;
+  bytes[scale + 3] = 100;
+  // The edit list's first segment made to last for years, so that the
+  // pictures are not simply cut off at its end.
+  size_t elst = bytes.find("elst");
+  ASSERT_NE(elst, std::string::npos);
+  bytes[elst + 4 + 4 + 4] = 0x7F;  // type, version and flags, entry count: the segment's length
+  std::ofstream(tmp / "late.m4v", std::ios::binary) << bytes;
+
+  open(tmp / "late.m4v");
+  player->play();
+  // Nobody taps and no time passes: the damage alone ends it.
+  ASSERT_TRUE(waitFinished());
+  EXPECT_EQ(finished, std::vector<MovieFinish>{MovieFinish::Failed});
+  EXPECT_EQ(player->framesShown(), 1);
+  EXPECT_FALSE(MoviePlayer::isShowing());
+}
+
 TEST_F(Movie, SoundReachesTheSoundDevice) {
   // SDL's file-writing audio driver stands for the sound card.
   std::string file = tmp / "device.raw";

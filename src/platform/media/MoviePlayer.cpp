@@ -274,6 +274,11 @@ void MoviePlayer::State::run() {
     AVRational rate = fmt->streams[videoStream]->avg_frame_rate;
     if (rate.num > 0 && rate.den > 0) interval = std::clamp(av_q2d(av_inv_q(rate)), 0.001, 1.0);
   }
+  // Pictures further apart than this, or later than the container says the
+  // movie lasts, are damage: the movie ends as failed.
+  constexpr double kLongestGap = 5.0;
+  const double lasts = ok && fmt->duration > 0 ? static_cast<double>(fmt->duration) / AV_TIME_BASE : 0;
+  bool damaged = false;
   int pictures = 0;
   bool first = true;
   double firstT = 0, lastT = 0;
@@ -295,6 +300,12 @@ void MoviePlayer::State::run() {
           q = queue;
         }
         if (q) q->start();
+      } else if (t - lastT > kLongestGap || (lasts > 0 && t - firstT > lasts + kLongestGap)) {
+        log("movie: %s: picture %d at %.3f s, after %.3f s, is damaged", path.c_str(), pictures + 1, t - firstT,
+            lastT - firstT);
+        damaged = true;
+        av_frame_unref(frame);
+        return false;
       }
       int64_t due = startNanos + static_cast<int64_t>((t - firstT) * 1e9);
       if (!waitUntil(due)) return false;
@@ -348,7 +359,7 @@ void MoviePlayer::State::run() {
   avformat_close_input(&fmt);
   av_frame_free(&frame);
   av_packet_free(&pkt);
-  finish(ok && pictures > 0 ? MovieFinish::Ended : MovieFinish::Failed);
+  finish(ok && pictures > 0 && !damaged ? MovieFinish::Ended : MovieFinish::Failed);
 }
 
 // ---- MoviePlayer
