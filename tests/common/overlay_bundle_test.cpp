@@ -2,11 +2,11 @@
 // at start-up, the quads, animations and textures the widgets use, the 2D
 // animation files and their pictures, a headless contact sheet of every
 // widget at its "in" keyframe, and the same bytes from two generator runs.
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <dirent.h>
 #include <functional>
 #include <map>
 #include <string>
@@ -290,7 +290,8 @@ TEST_F(OverlayBundle, TheTwoDFilesLoadAndTheElevenPicturesDecode) {
   for (int a = 0; a < AnimationManagerData::ANIM_COUNT; ++a) {
     SCOPED_TRACE("animation " + std::to_string(a));
     ASSERT_GE(AnimationManager::animGetNumFrames(a), 1);
-    for (int f = 0; f < AnimationManager::animGetNumFrames(a); ++f) EXPECT_GT(AnimationManager::animFrameGetDuration(a, f), 0);
+    for (int f = 0; f < AnimationManager::animGetNumFrames(a); ++f)
+      EXPECT_GT(AnimationManager::animFrameGetDuration(a, f), 0);
   }
   // The senders' portraits blink or talk, all of one size, and so do the
   // portrait's leave and enter.
@@ -315,7 +316,7 @@ TEST_F(OverlayBundle, TheTwoDFilesLoadAndTheElevenPicturesDecode) {
 
   // The pictures decode at their sizes; every sub-image lies inside its
   // picture, and every drawn sub-image exists.
-  const pic::Rect sizes[11] = {pic::kTitleSize, pic::kPadlockSize, pic::kCharacterSize, pic::kCharacterSize,
+  const pic::Rect sizes[11] = {pic::kTitleSize,     pic::kPadlockSize,   pic::kCharacterSize, pic::kCharacterSize,
                                pic::kCharacterSize, pic::kCharacterSize, pic::kCharacterSize, pic::kCharacterSize,
                                pic::kCharacterSize, pic::kCharacterSize, pic::kLoadingSize};
   for (int slot = 0; slot < 11; ++slot) {
@@ -510,7 +511,8 @@ TEST_F(ContactSheet, EveryWidgetRendersWhereItBelongs) {
   quads->setGroupVisible(ov::kWindowNoGroup, true);
   quads->setGroupPosition(ov::kWindowNoGroup, (kW / 2 - 115) * kOne, 212 * kOne, 0);
   quads->setGroupPosition(ov::kWindowYesGroup, (kW / 2 + 115) * kOne, 212 * kOne, 0);
-  quads->setMeshPosition(ov::kWindowTitleMesh, kW / 2 * kOne, (108 + quads->getMeshHeight(ov::kWindowTitleMesh) / 2) * kOne, 0);
+  quads->setMeshPosition(ov::kWindowTitleMesh, kW / 2 * kOne,
+                         (108 + quads->getMeshHeight(ov::kWindowTitleMesh) / 2) * kOne, 0);
   player(ov::kWindowOpen)->snapToFrame(1);
   f = shot(kGrey, {ov::kScopeWindow});
   expectLooks(f, {{240, 40, kDimmed},
@@ -553,6 +555,36 @@ TEST_F(ContactSheet, EveryWidgetRendersWhereItBelongs) {
   expectLooks(f, {{240, 290, kOrange}, {125, 290, kEdge}, {355, 290, kEdge}});
   EXPECT_FALSE(testsupport::sameColour(f.pixel(120, 150), kBlack, 30));
   expectBackdrop(f, kBlack, {{400, 150}, {240, 250}});
+}
+
+TEST_F(ContactSheet, PortraitsBlinkTalkAndLeave) {
+  REQUIRE_GL();
+  // Sender 0's talking portrait (animation 2, frames 0 to 2), its idle one
+  // blinking (animation 3, frame 1), sender 1's mirrored face (4) and the
+  // closed shutter of the leave animation (16).
+  for (int id : {332, 333}) ASSERT_TRUE(AnimationManager::loadImage(engine->resourceManager, id));
+  struct Drawn {
+    int anim, frame, x, y;
+  };
+  const std::vector<Drawn> drawn = {{2, 0, 20, 20},  {2, 1, 120, 20}, {2, 2, 220, 20},
+                                    {3, 1, 320, 20}, {4, 0, 20, 140}, {16, 3, 120, 140}};
+  scene->colour = 0;
+  scene->onRender = [&](midp::Graphics* g) {
+    for (const Drawn& d : drawn) AnimationManager::drawAnimFrame(g, d.anim, d.frame, d.x, d.y);
+  };
+  game.frame(0);
+  const platform::gl::Frame f = game.lastFrame();
+  sheets.push_back(f);
+  const Look skin = {"skin", [](unsigned p) { return red(p) >= 190 && red(p) > green(p) && green(p) > blue(p); }};
+  const Look mouth = {"an open mouth",
+                      [](unsigned p) { return red(p) >= 80 && red(p) >= green(p) + 50 && red(p) < 190; }};
+  // Face-relative: the left eye's white at (23, 33), the mouth at (32, 62).
+  auto at = [](const Drawn& d, int x, int y, const Look& look) { return Spot{d.x + x, d.y + y, look}; };
+  expectLooks(f, {at(drawn[0], 23, 33, kLight), at(drawn[0], 32, 62, skin), at(drawn[1], 23, 33, kLight),
+                  at(drawn[1], 32, 62, mouth), at(drawn[2], 23, 33, skin), at(drawn[3], 23, 33, skin),
+                  at(drawn[4], 23, 33, kLight), at(drawn[4], 63 - 23, 33, kLight), at(drawn[5], 32, 40, kPanel)});
+  // Nothing outside the portraits' 64 x 80.
+  expectBackdrop(f, 0, {{20 + 70, 60}, {20, 20 + 86}});
 }
 
 // ---- The generator -------------------------------------------------------------

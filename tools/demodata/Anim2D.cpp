@@ -45,9 +45,9 @@ struct Portrait {
   bool talks;
 };
 constexpr Portrait kPortraits[15] = {
-    {2, 0, true},  {3, 0, false}, {4, 1, true},  {5, 1, false}, {6, 2, true},  {7, 2, false},  {8, 3, true},
-    {9, 3, false}, {10, 4, true}, {11, 4, false}, {12, 5, true}, {13, 5, false}, {14, 6, true}, {18, 6, false},
-    {19, 7, true},
+    {2, 0, true},  {3, 0, false},  {4, 1, true},  {5, 1, false},  {6, 2, true},
+    {7, 2, false}, {8, 3, true},   {9, 3, false}, {10, 4, true},  {11, 4, false},
+    {12, 5, true}, {13, 5, false}, {14, 6, true}, {18, 6, false}, {19, 7, true},
 };
 
 class Animations {
@@ -209,8 +209,8 @@ midp::array<signed char> subimages() {
 
 midp::array<signed char> colours() {
   ColorFileWriter w;
-  const int named[] = {0x000000, 0xFFFFFF, 0x162240, 0x78B4F0, 0xF09628, 0xE6BE46,
-                       0x32AA50, 0xC83C32, 0x808080, 0x282830};
+  const int named[] = {0x000000, 0xFFFFFF, 0x162240, 0x78B4F0, 0xF09628,
+                       0xE6BE46, 0x32AA50, 0xC83C32, 0x808080, 0x282830};
   for (int c : named) w.addColor(c);
   // The rest: a ramp through the hues at three brightnesses.
   for (int i = int(sizeof named / sizeof named[0]); i < kPaletteSize; ++i) {

@@ -260,18 +260,20 @@ class Layout {
   bool write(QuadFileWriter& w) const {
     for (int g = 0; g < kGroupCount; ++g) {
       int firstChild = 0, childCount = 0, firstMesh = 0, meshCount = 0;
-      if (!run(g, kGroupCount, [&](int i) { return m_groups[size_t(i)].parent; }, firstChild, childCount))
+      if (!run(
+              g, kGroupCount, [&](int i) { return m_groups[size_t(i)].parent; }, firstChild, childCount))
         return fail("overlay group %d: its child groups are not consecutive", g);
-      if (!run(g, kMeshCount, [&](int i) { return m_owner[size_t(i)]; }, firstMesh, meshCount))
+      if (!run(
+              g, kMeshCount, [&](int i) { return m_owner[size_t(i)]; }, firstMesh, meshCount))
         return fail("overlay group %d: its quads are not consecutive", g);
-      w.addGroup(m_groups[size_t(g)].parent, m_groups[size_t(g)].visible, firstChild, childCount, firstMesh,
-                 meshCount);
+      w.addGroup(m_groups[size_t(g)].parent, m_groups[size_t(g)].visible, firstChild, childCount, firstMesh, meshCount);
     }
     for (int m = 0; m < kMeshCount; ++m) {
       if (m_owner[size_t(m)] < 0) return fail("overlay quad %d has no group", m);
       w.addMesh(m_meshes[size_t(m)]);
     }
-    for (int a = 0; a < kAnimationCount; ++a) w.addAnimation(a, m_anims[size_t(a)].tracks, m_anims[size_t(a)].keyframes);
+    for (int a = 0; a < kAnimationCount; ++a)
+      w.addAnimation(a, m_anims[size_t(a)].tracks, m_anims[size_t(a)].keyframes);
     return true;
   }
 
@@ -287,8 +289,10 @@ class Layout {
     n = 0;
     for (int i = 0; i < count; ++i) {
       if (owner(i) != g) continue;
-      if (n == 0) first = i;
-      else if (i != first + n) return false;
+      if (n == 0)
+        first = i;
+      else if (i != first + n)
+        return false;
       ++n;
     }
     return true;
@@ -365,28 +369,21 @@ int symbolTexture(Symbol s) { return kTexSymbol0 + int(s); }
 
 // The symbol of each icon texture the scenes name, from 170 on.
 constexpr Symbol kIconSymbols[30] = {
-    Symbol::Star,     Symbol::Flag,    Symbol::House,     Symbol::Car,    Symbol::Flag,  Symbol::Gear,
-    Symbol::Question, Symbol::Trophy,  Symbol::ArrowLeft, Symbol::Car,    Symbol::Car,   Symbol::Wheel,
-    Symbol::Coin,     Symbol::Speaker, Symbol::Flag,      Symbol::Question, Symbol::Car, Symbol::Coin,
-    Symbol::Coin,     Symbol::Spanner, Symbol::Gear,      Symbol::Star,   Symbol::Wheel, Symbol::Spanner,
-    Symbol::Star,     Symbol::Gear,    Symbol::Spanner,   Symbol::Car,    Symbol::Padlock, Symbol::Tick,
+    Symbol::Star,     Symbol::Flag,    Symbol::House,     Symbol::Car,      Symbol::Flag,    Symbol::Gear,
+    Symbol::Question, Symbol::Trophy,  Symbol::ArrowLeft, Symbol::Car,      Symbol::Car,     Symbol::Wheel,
+    Symbol::Coin,     Symbol::Speaker, Symbol::Flag,      Symbol::Question, Symbol::Car,     Symbol::Coin,
+    Symbol::Coin,     Symbol::Spanner, Symbol::Gear,      Symbol::Star,     Symbol::Wheel,   Symbol::Spanner,
+    Symbol::Star,     Symbol::Gear,    Symbol::Spanner,   Symbol::Car,      Symbol::Padlock, Symbol::Tick,
 };
 
-struct Images {
-  std::vector<Picture> pictures;
-  // Adds an image file, returning its record index.
-  int add(int table, Canvas art) {
-    pictures.push_back({table, std::move(art)});
-    return int(pictures.size()) - 1;
-  }
-};
+// The image files in record order, each with its art.
+using Images = std::vector<Picture>;
 
-bool buildTextures(QuadFileWriter& w, Images& images) {
-  std::vector<int> tableOf;
+// The image records and the texture records.
+void buildTextures(QuadFileWriter& w, Images& images) {
   auto image = [&](int table, Canvas art) {
-    const int i = images.add(table, std::move(art));
-    tableOf.push_back(w.addImage(table));
-    return i;
+    images.push_back({table, std::move(art)});
+    return w.addImage(table);
   };
   const int blankImage = image(65, blank());
   const int key = image(125, softKeyBacking());
@@ -468,8 +465,7 @@ bool buildTextures(QuadFileWriter& w, Images& images) {
   icon(kIconTextureExtra, Symbol::Trophy);
   for (int t = kIconTextureFirst; t <= kIconTextureLast; ++t) icon(t, kIconSymbols[t - kIconTextureFirst]);
 
-  for (const Region& r : regions) w.addTexture(tableOf[size_t(r.image)], r.compositing, r.u, r.v, r.uSpan, r.vSpan);
-  return true;
+  for (const Region& r : regions) w.addTexture(r.image, r.compositing, r.u, r.v, r.uSpan, r.vSpan);
 }
 
 // ---- The widgets ------------------------------------------------------------
@@ -491,7 +487,8 @@ void softKeys(Layout& l) {
     move(l, kSoftKeySlides[c], span(base, last), QuadMesh::OFFSET_Y, 0, 54, 180);
     if (c < 4) {
       // Pressed at keyframe 0, at rest at 1.
-      l.animation(kSoftKeyPresses[c], {{base + 2, QuadMesh::ALPHA}, {base + 1, QuadMesh::WIDTH}, {base + 1, QuadMesh::HEIGHT}},
+      l.animation(kSoftKeyPresses[c],
+                  {{base + 2, QuadMesh::ALPHA}, {base + 1, QuadMesh::WIDTH}, {base + 1, QuadMesh::HEIGHT}},
                   {{160, {kOne, px(24), px(24)}}, {0, {0, px(28), px(28)}}});
     }
   }
@@ -554,17 +551,17 @@ void iconMenu(Layout& l) {
   // The bubble's middle is as wide as the animation's time in ms; the
   // ends move out with it (over 512 ms, so the steps are exact).
   const int widest = 512;
-  l.animation(kIconBubbleWidth,
-              {{kIconBubbleMiddle, QuadMesh::WIDTH},
-               {kIconBubbleLeft, QuadMesh::OFFSET_X},
-               {kIconBubbleRight, QuadMesh::OFFSET_X},
-               {kIconBubbleMiddle + 3, QuadMesh::WIDTH},
-               {kIconBubbleLeft + 3, QuadMesh::OFFSET_X},
-               {kIconBubbleRight + 3, QuadMesh::OFFSET_X}},
-              {{widest, {0, px(-7), px(7), 0, px(-7), px(7)}},
-               {0,
-                {px(widest), px(-widest / 2 - 7), px(widest / 2 + 7), px(widest), px(-widest / 2 - 7),
-                 px(widest / 2 + 7)}}});
+  l.animation(
+      kIconBubbleWidth,
+      {{kIconBubbleMiddle, QuadMesh::WIDTH},
+       {kIconBubbleLeft, QuadMesh::OFFSET_X},
+       {kIconBubbleRight, QuadMesh::OFFSET_X},
+       {kIconBubbleMiddle + 3, QuadMesh::WIDTH},
+       {kIconBubbleLeft + 3, QuadMesh::OFFSET_X},
+       {kIconBubbleRight + 3, QuadMesh::OFFSET_X}},
+      {{widest, {0, px(-7), px(7), 0, px(-7), px(7)}},
+       {0,
+        {px(widest), px(-widest / 2 - 7), px(widest / 2 + 7), px(widest), px(-widest / 2 - 7), px(widest / 2 + 7)}}});
   // The strip opens from nothing to its height.
   move(l, kIconBackdrop, {kIconStripMesh}, QuadMesh::HEIGHT, 0, 76, 200);
   for (int i = 0; i < 6; ++i) {
@@ -622,7 +619,7 @@ void loading(Layout& l) {
 
 bool quads(QuadFileWriter& w, Images& images) {
   w.setCompositingModes(2);
-  if (!buildTextures(w, images)) return false;
+  buildTextures(w, images);
   Layout l;
   l.group(14, -1, true);
   l.group(15, -1, true);
@@ -658,7 +655,7 @@ bool writeOverlay(const Bundle& bundle) {
   QuadFileWriter w;
   Images images;
   if (!quads(w, images)) return false;
-  for (const Picture& p : images.pictures)
+  for (const Picture& p : images)
     if (!bundle.writeResource(QuadEffectManager::QUAD_TEXTURE[p.table], p.art.m3gImage())) return false;
   return bundle.writeResource(QuadEffectManager::QUADS_RESOURCE, w.toByteArray());
 }

@@ -227,7 +227,8 @@ void Canvas::symbol(Symbol s, int x, int y, int size, Rgba c) {
       line(X(0.22), Y(0.12), X(0.22), Y(0.9), t, c);
       for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 4; ++i)
-          if ((i + j) % 2 == 0) rect(int(X(0.26 + i * 0.14)), int(Y(0.14 + j * 0.12)), int(k * 0.14) + 1, int(k * 0.12) + 1, c);
+          if ((i + j) % 2 == 0)
+            rect(int(X(0.26 + i * 0.14)), int(Y(0.14 + j * 0.12)), int(k * 0.14) + 1, int(k * 0.12) + 1, c);
       break;
     case Symbol::Gear:
       ring(int(X(0.5)), int(Y(0.5)), int(k * 0.3), int(k * 0.14), c);

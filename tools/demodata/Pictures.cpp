@@ -1,9 +1,10 @@
 // The 2D animations' PNG pictures, drawn here: the title art, the padlock,
 // the eight characters (a bust with the patches that make them blink and
 // talk) and the loading picture (a road and a car).
+#include "Pictures.h"
+
 #include "Areas.h"
 #include "OverlayArt.h"
-#include "Pictures.h"
 #include "iphone/generic/ResourceManager.h"
 
 namespace demodata {
@@ -32,8 +33,7 @@ Canvas character(int c) {
   const Look& k = kLooks[c];
   Canvas p(kCharacterSize.w, kCharacterSize.h);
   // The bust: a backdrop, shoulders, neck, head and hair.
-  p.gradientPanel(kBust.x, kBust.y, kBust.w, kBust.h, 8, rgba(70, 90, 130), rgba(20, 28, 50), 2,
-                  rgba(120, 180, 240));
+  p.gradientPanel(kBust.x, kBust.y, kBust.w, kBust.h, 8, rgba(70, 90, 130), rgba(20, 28, 50), 2, rgba(120, 180, 240));
   if (k.longHair) p.ellipse(40, 50, 30, 40, k.hair);
   p.ellipse(40, 100, 34, 22, k.shirt);
   p.rect(33, 66, 14, 16, k.skin);

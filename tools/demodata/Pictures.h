@@ -46,7 +46,7 @@ constexpr int kFirstTitlePart = 0;
 constexpr int kFirstPadlockPart = 6;
 constexpr int kFirstCharacterPart = 9;
 constexpr int kFirstLoadingPart = kFirstCharacterPart + 5 * kCharacters;  // 49
-constexpr int kSubimages = kFirstLoadingPart + 7;                          // 56
+constexpr int kSubimages = kFirstLoadingPart + 7;                         // 56
 
 // The sub-image index of part k (0 face, 1 eyes, 2 mouth, 3 badge,
 // 4 nameplate) of character c (0-7).
