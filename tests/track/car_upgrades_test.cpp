@@ -177,6 +177,8 @@ TEST_F(CarModelTest, SpoilersReplaceEachOtherUnderTheHighBody) {
   EXPECT_EQ(stock->getParent(), nullptr);
   EXPECT_EQ(firstAppearance(tall), library(27));
   EXPECT_EQ(imageOf(tall), resources().cachedLoadM3GImage2D(297));
+  // The body it came from keeps its own texture.
+  EXPECT_EQ(imageOf(model->getSlot(M::SLOT_HIGH_BODY)), resources().cachedLoadM3GImage2D(engine->getCarTextureResID(car)));
   EXPECT_EQ(colourOf(model.get(), M::SLOT_SPOILER), CarModel::colourProduct(model->getCarColor(), M::WHITE));
   // The high body's level of detail takes it along.
   model->setLOD(1);

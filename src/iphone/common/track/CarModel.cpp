@@ -589,9 +589,11 @@ void CarModel::loadSpoiler(int item) {
     const int texture = (status & STATUS_LOCKED) ? LOCKED_TEXTURE : SPOILER_TEXTURE;
     Borrowed<m3g::Image2D> image(engine->resourceManager.cachedLoadM3GImage2D(texture));
     if (!image.p) line("CarModel: car %d: texture %d (%s) missing", carIndex, texture, nameOf(texture));
-    AppEngine::helperApplyTexture(spoiler, image.p);
+    // The appearance first: the copy still shares the body's, which must
+    // keep its own texture.
     AppEngine::helperApplyAppearance(
         spoiler, (status & STATUS_REFLECTION) ? APPEARANCE_SPOILER_REFLECTION : APPEARANCE_SPOILER);
+    AppEngine::helperApplyTexture(spoiler, image.p);
   }
   attach(body, spoiler);
   if (reflectionTexture) AppEngine::helperApplyHemisphereMappedTexture(spoiler, reflectionTexture);
