@@ -129,7 +129,10 @@ class EngineAudio : public testing::Test {
     engine->mediaManager = media;
     engine->jukebox = jukebox;
     game.frame();
+    // The menu's start (the first frame) loads and resumes what it needs.
     media->take();
+    jukebox->suspends = 0;
+    jukebox->resumes = 0;
   }
   void TearDown() override {
     game.terminate();

@@ -74,9 +74,10 @@ TEST(EngineSettings, TheFirstRunWritesTheDefaultRecord) {
 }
 
 TEST(EngineSettings, RecordsOfAnotherVersionOrLengthGiveTheDefaults) {
-  Bytes longer = record(0.2f, 0.3f);
+  const Bytes full = record(0.2f, 0.3f);
+  Bytes longer = full;
   longer.push_back(0);
-  const Bytes cases[] = {record(0.2f, 0.3f, 0, 56), Bytes(record(0.2f, 0.3f).begin(), record(0.2f, 0.3f).begin() + 10),
+  const Bytes cases[] = {record(0.2f, 0.3f, 0, 56), Bytes(full.begin(), full.begin() + 10), Bytes(full.begin(), full.end() - 1),
                          longer, Bytes{}};
   for (const Bytes& r : cases) {
     SCOPED_TRACE(r.size());

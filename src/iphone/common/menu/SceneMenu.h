@@ -1,6 +1,10 @@
 // The menu scene, scene 0. For now a stand-in: it draws its backdrop, logs
 // its lifecycle, fades in when it starts, and a released touch fades it out
 // and asks for the race scene.
+// It loads the interface sounds and resumes the music; in place of the icon
+// menu, a tap on the box at the top left opens the options (the volume
+// sliders; a tap on the box again closes them and saves the settings), and
+// a tap on the box at the top right plays the movie of event (0, 0).
 #pragma once
 
 #include "iphone/common/engine/Scene.h"
@@ -9,6 +13,16 @@ class SceneMenu : public Scene {
  public:
   static constexpr int BACKDROP = 0x203060;
   static constexpr int BAND = 0x5070B0;
+
+  // The stand-in entries: the options box (top left), the movie box (top
+  // right), BOX x BOX_HEIGHT pixels, BOX_MARGIN from the edges.
+  static constexpr int OPTIONS_BOX = 0x40A040;
+  static constexpr int MOVIE_BOX = 0xC04040;
+  static constexpr int BOX = 64;
+  static constexpr int BOX_HEIGHT = 48;
+  static constexpr int BOX_MARGIN = 8;
+  // The movie entry plays cut-scene 1 of event (0, 0).
+  static constexpr int MOVIE_CUTSCENE = 1;
 
   explicit SceneMenu(AppEngine* engine);
   MIDP_OBJECT_CLASS
@@ -19,13 +33,20 @@ class SceneMenu : public Scene {
   void end() override;
   void render(midp::Graphics* g) override;
   void processKeys(int, int) override {}
-  void pointerDragged(int, int, int) override {}
-  void pointerPressed(int, int, int, int) override {}
+  void pointerDragged(int x, int y, int pointer) override;
+  void pointerPressed(int x, int y, int pointer, int taps) override;
   void pointerReleased(int x, int y, int pointer) override;
   void update(int dt) override;
 
   // A release started the fade-out towards the race scene.
   bool leaving;
+  // The options overlay is shown (and, once closed, slides out).
+  bool options = false;
+  bool optionsClosing = false;
+
+ private:
+  // Whether (x, y) is on the entry box at the left or the right.
+  bool onBox(int x, int y, bool right) const;
 };
 
 MIDP_METACLASS(SceneMenuClass)
