@@ -17,6 +17,7 @@ bool writeCars3D(const Bundle& bundle);       // Cars3D.cpp: chassis, rig, wheel
 bool writeOverlay(const Bundle& bundle);      // Overlay.cpp: "quads.bin" and its images
 bool writeAnim2D(const Bundle& bundle);       // Anim2D.cpp: the 2D animations, sub-images, palette
 bool writePictures(const Bundle& bundle);     // Pictures.cpp: the 2D animations' PNG pictures
+bool writeMoreGames(const Bundle& bundle);    // MoreGames.cpp: the promotion module's folder "moregames/"
 
 // The version text Engine.cpp writes.
 extern const char* const kVersionText;
