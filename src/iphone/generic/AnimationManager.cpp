@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "iphone/generic/AnimPlayer.h"
 #include "iphone/generic/ResourceManager.h"
@@ -19,6 +20,7 @@ AnimationManagerData::~AnimationManagerData() {
     delete players[i];
     players[i] = nullptr;
   }
+  std::lock_guard<std::mutex> hold(imageLock);
   for (int i = 0; i < images.length; ++i) midp::releaseRef(images[i]);
 }
 
@@ -89,8 +91,11 @@ void AnimationManager::constructAnimationManager(AnimationManagerData& data) {
   data.firstPrimitives = midp::array<short>(AnimationManagerData::FRAME_CAPACITY);
   data.primitiveWords = midp::array<short>(AnimationManagerData::WORD_CAPACITY);
   std::memset(data.subimages, 0, sizeof data.subimages);
-  for (int i = 0; i < data.images.length; ++i) midp::releaseRef(data.images[i]);
-  data.images = midp::array<midp::Image*>(AnimationManagerData::IMAGE_COUNT);
+  {
+    std::lock_guard<std::mutex> hold(data.imageLock);
+    for (int i = 0; i < data.images.length; ++i) midp::releaseRef(data.images[i]);
+    data.images = midp::array<midp::Image*>(AnimationManagerData::IMAGE_COUNT);
+  }
   s_data.store(&data);
 }
 
@@ -218,14 +223,19 @@ int AnimationManager::imageSlot(int resourceId) {
 bool AnimationManager::loadImage(AnimationManagerData& data, ResourceManager& rm, int resourceId) {
   int slot = imageSlot(resourceId);
   if (slot < 0) return false;
-  if (slot >= data.images.length || data.images[slot]) return true;
-  midp::Image* image = rm.loadImage(resourceId);
-  if (image && image->getWidth() > 0 && image->getHeight() > 0) {
-    midp::setRef(data.images[slot], image);
-  } else if (image) {
-    image->_incRef();
-    midp::DECREF(image);
+  {
+    std::lock_guard<std::mutex> hold(data.imageLock);
+    if (slot >= data.images.length || data.images[slot]) return true;
   }
+  // Decoded outside the lock; published only into a slot still empty.
+  midp::Image* image = rm.loadImage(resourceId);
+  if (!image) return true;
+  image->_incRef();
+  if (image->getWidth() > 0 && image->getHeight() > 0) {
+    std::lock_guard<std::mutex> hold(data.imageLock);
+    if (slot < data.images.length && !data.images[slot]) midp::setRef(data.images[slot], image);
+  }
+  midp::DECREF(image);
   return true;
 }
 
@@ -238,7 +248,14 @@ bool AnimationManager::unloadImage(int resourceId) {
   int slot = imageSlot(resourceId);
   if (slot < 0) return false;
   AnimationManagerData* d = getData();
-  if (d && slot < d->images.length) midp::releaseRef(d->images[slot]);
+  if (!d) return true;
+  midp::Image* old = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(d->imageLock);
+    if (slot < d->images.length) std::swap(old, d->images[slot]);
+  }
+  // A frame drawing it holds its own reference.
+  if (old) midp::DECREF(old);
   return true;
 }
 
@@ -261,9 +278,15 @@ void AnimationManager::drawAnimFrame(midp::Graphics* g, int anim, int frame, int
     if (type == SUBIMAGE || type == SUBIMAGE_MIRRORED) {
       const AnimSubimage* s = subimageAt(d, w);
       if (s) {
-        const midp::Image* image = s->slot < d->images.length ? d->images[s->slot] : nullptr;
+        midp::Image* image = nullptr;
+        {
+          std::lock_guard<std::mutex> hold(d->imageLock);
+          if (s->slot < d->images.length) image = d->images[s->slot];
+          if (image) image->_incRef();
+        }
         g->drawRegion(image, s->x, s->y, s->width, s->height, type == SUBIMAGE ? 0 : 2, x + d->primitiveWords[w + 1],
                       y + d->primitiveWords[w + 2], 9);
+        if (image) midp::DECREF(image);
       }
     } else if (type != NOTHING && type != POINT) {
       drawPrimitive(g, x, y, w, type);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 
 #include "iphone/microedition/Graphics.h"
 #include "iphone/microedition/Image.h"
@@ -53,7 +54,12 @@ class AnimationManagerData {
   midp::array<short> primitiveWords;
   AnimSubimage subimages[SUBIMAGE_COUNT];
   // Slot i holds the image of ResourceManager::IMAGE_RES_IDS[i], referenced.
+  // A loader thread fills slots while the frame thread draws: imageLock
+  // covers every read and change of a slot, and a frame holds its own
+  // reference to each image it draws, so an image unloaded meanwhile is
+  // freed only once no frame uses it.
   midp::array<midp::Image*> images;
+  std::mutex imageLock;
 };
 
 class AnimationManager {
