@@ -18,6 +18,7 @@ const std::vector<Area>& areas() {
       {"overlay", writeOverlay},
       {"anim2d", writeAnim2D},
       {"pictures", writePictures},
+      {"text", writeText},
       {"moregames", writeMoreGames},
   };
   return list;

@@ -18,6 +18,7 @@ bool writeOverlay(const Bundle& bundle);      // Overlay.cpp: "quads.bin" and it
 bool writeAnim2D(const Bundle& bundle);       // Anim2D.cpp: the 2D animations, sub-images, palette
 bool writePictures(const Bundle& bundle);     // Pictures.cpp: the 2D animations' PNG pictures
 bool writeMoreGames(const Bundle& bundle);    // MoreGames.cpp: the promotion module's folder "moregames/"
+bool writeText(const Bundle& bundle);         // Text.cpp: the text bank and the fonts
 
 // The version text Engine.cpp writes.
 extern const char* const kVersionText;

@@ -85,6 +85,7 @@ AppEngine::~AppEngine() {
   delete mediaManager;
   mediaManager = nullptr;
   releaseMovie();
+  releaseText();
   releaseAppearanceLibrary();
   releaseDeferred();
   // The tables and records of the data areas are emptied here by their own
@@ -116,12 +117,14 @@ void AppEngine::start() {
   // 8. Events and sectors.
   loadEventSectorData();
   // 9. The text bank and fonts.
+  loadTextSDKStrings();
   // 10. The settings record.
   loadRMSAppSettings();
   // 11. The default career, then the saved one over it.
   resetRMSGameData();
   loadRMSGameData();
   // 12. The wrapped-text buffers.
+  initWraps();
 
   // 13. The overlay quads, for the landscape screen (the canvas is already
   // turned: its longer side is the width).
@@ -130,12 +133,14 @@ void AppEngine::start() {
   // 14. The version text and the first overlay groups.
   doStartupLoading();
   // 15. The string buffers.
+  initTempStringBuffers();
 
   // 16. Cache limits.
   resourceManager.setCacheGroupLimit(2, 12);
   resourceManager.setCacheGroupLimit(1, 12);
   resourceManager.setCacheGroupLimit(3, 100);
   // 17. The images of load group 1.
+  loadImages(1);
 
   // 18-19. The menu scene, made by the first update.
   pendingSceneId = SCENE_MENU;

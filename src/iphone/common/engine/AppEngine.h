@@ -15,6 +15,9 @@
 //   AppEngineSceneGraph.cpp  scene-graph operations and the appearance library
 //   AppEngineAudio.cpp       volumes, interface sounds, movies and their notice
 //   AppEngineSettings.cpp    the settings record
+//   AppEngineStrings.cpp     string buffers and formatters
+//   AppEngineText.cpp        fonts, wrapped text and drawing text
+//   AppEngineLoading.cpp     image groups and the loading screen
 // and the data areas add their own (the tables' loaders and getters).
 #pragma once
 
@@ -713,6 +716,150 @@ class AppEngine : public midp::Canvas, public midp::PlayerListener {
   midp::array<int> nowRacingGearAccel;
   midp::array<int> nowRacingGearMaxSpeed;
   midp::array<int> nowRacingGearMinSpeed;
+
+  // ---- Text: string buffers and formatters (AppEngineStrings.cpp) ----
+
+  static constexpr int STRING_POOL_SIZE = 25;
+  static constexpr int STRING_POOL_CAPACITY = 75;
+  static constexpr int NUMBER_STRING_CAPACITY = 12;
+  static constexpr int TEXT_RING_SIZE = 10;
+  // Texts of the formatters.
+  static constexpr int TEXT_NO_RECORD = 105;
+  static constexpr int TEXT_TIME_SEPARATOR = 106;
+  static constexpr int TEXT_MONEY = 371;
+  static constexpr int TEXT_THOUSANDS = 372;
+  static constexpr int TEXT_DECIMAL_MARK = 488;
+
+  // The pool of 25 writable strings of 75 characters and the 12-character
+  // scratch string; once, at start-up.
+  static void initTempStringBuffers();
+  // A pool string, emptied; null while all 25 are lent.
+  static SDKStringZel* getStringBuffer();
+  // Returns the pool string sharing s's text data; any other string is
+  // ignored.
+  static void releaseStringBuffer(SDKStringZel& s);
+  // Text id in the current language, in the next of ten ring slots: valid
+  // until ten more calls. Ids 0 and 1 are the language's header strings.
+  SDKStringZel getString(int textId);
+  void copyString(SDKStringZel& out, int textId);
+  // Appends what fits out's capacity (a read-only out takes nothing).
+  void appendString(SDKStringZel& out, SDKStringZel& s);
+  void appendString(SDKStringZel& out, const char* s);
+  void appendString(SDKStringZel& out, int textId);
+  // out = the decimal text (with text 372 after the billions, millions and
+  // thousands digits when separators is set).
+  void intToSDKString(int value, bool separators, SDKStringZel& out);
+  void appendInt(SDKStringZel& out, int value);
+  // Right-aligned in 3 characters, padded with spaces.
+  void appendInt000(SDKStringZel& out, int value);
+  // out = ["-"] text 371 with the amount (separated) in its placeholder.
+  void moneyToSDKString(int amount, SDKStringZel& out);
+  // out = [-][hh:]mm:ss[.f] with 0 to 3 decimals (more count as 3, fewer
+  // as 0); empty when no pool string is free.
+  void timeToSDKString(int ms, int decimals, SDKStringZel& out);
+  // A saved record by event type: a time, money, points or text 105.
+  void setRecordToString(SDKStringZel& out, int eventType, int record);
+  void setRecordForEventToString(SDKStringZel& out, int sector, int event);
+
+  // ---- Text: fonts and wrapped text (AppEngineText.cpp) ----
+
+  static constexpr int FONT_COUNT = 15;
+  static constexpr int TEXT_HEADER_RESOURCE = 537;  // "hdr"
+  static constexpr int WRAP_TABLE_SIZE = 255;
+  static constexpr int WRAP_CHUNKS = 4;
+  static constexpr int WRAP_CHUNK_TABLE_SIZE = 10;
+  // The text whose placeholder shows the version text.
+  static constexpr int TEXT_VERSION = 34;
+  // 0.35 in 16.16: font 12 is font 11's image dimmed by it.
+  static constexpr int FONT_DIM_FACTOR = 22938;
+  // Image and descriptor resources of each font (-1: another font's image).
+  static const short FONT_IMAGES[FONT_COUNT];
+  static const short FONT_DESCRIPTORS[FONT_COUNT];
+
+  // Every byte of a resource file; empty when it cannot be opened.
+  midp::array<signed char> loadBlock(short resourceId);
+  // The text bank's header, language 0, the 15 fonts, chunk 1.
+  void loadTextSDKStrings();
+  void initWraps();
+  // Wraps text textId (text 34 with the version text) into wrapText; lines
+  // of `width` pixels, '|' breaking. The number of lines; 0 and nothing
+  // changed for an id of 0 or less.
+  int wrapString(int textId, int font, int width);
+  short getNumWrappedLines() const;
+  void drawWrappedString(midp::Graphics* g, int font, int x, int y, int anchor);
+  // At most maxLines lines after line firstLine; anchor bit 16 centres the
+  // block vertically on y.
+  void drawPartWrappedString(midp::Graphics* g, int font, int x, int y, int anchor, int firstLine, int maxLines);
+  // The same into chunk slot 0-3 (no version text).
+  int wrapStringChunk(int chunk, int textId, int font, int width);
+  short getNumWrappedLinesChunk(int chunk) const;
+  void drawWrappedStringChunk(int chunk, midp::Graphics* g, int font, int x, int y, int anchor);
+  // One line; anchor bit 16 centres the glyphs' height on y. A string
+  // without storage, or a negative id, draws nothing.
+  void drawString(midp::Graphics* g, SDKStringZel& text, int font, int x, int y, int anchor);
+  void drawString(midp::Graphics* g, int textId, int font, int x, int y, int anchor);
+  int getLineHeight(int font);
+  int getLineHeightAllCaps(int font);
+  // Makes font 0-14 current (another number keeps the current one).
+  void setFont(int font);
+  // The destructor's part: the font table emptied (the wrappers go with
+  // retainedObjects) and the pool's strings deleted.
+  void releaseText();
+
+  // ---- Image groups and loading screens (AppEngineLoading.cpp) ----
+
+  static constexpr int LOADING_GROUP = 71;
+  static constexpr int LOADING_BAR_MESH = 377;
+  static constexpr int LOADING_BAR_SCOPE = 128;
+  static constexpr int LOADING_OVER_BAR_SCOPE = 256;
+  static constexpr int LOADING_TIP_COUNT = 13;
+  static constexpr int LOADING_SHOW_MS = 4000;
+  static constexpr int LOADING_FADE_MS = 1000;
+  static constexpr int LOADING_TEXT_FONT = 1;
+  static constexpr int LOADING_TEXT_WIDTH = 200;
+  // A call for an image the 2D layer does not know is tried this often.
+  static constexpr int IMAGE_LOAD_ATTEMPTS = 3;
+  // (image resource id, load-group mask) pairs, ended by a lone -1.
+  static const long long IMAGE_IDS[];
+  // (tip picture mesh, tip text id) of each tip.
+  static const int LOADING_TUTES[LOADING_TIP_COUNT][2];
+
+  void loadImages(unsigned long long mask);
+  void unloadImages(unsigned long long mask);
+  // Every image whose mask is not exactly 2.
+  void unloadSceneGame();
+  // A new image (the caller's): every channel, alpha too, times factor
+  // (16.16, at most 1.0). Null for a null or empty image.
+  midp::Image* copyImageDimmed(midp::Image* image, int factor);
+  void initLoadingFixed(int textId);
+  void initLoadingCycling(int tip);
+  // From a random tip.
+  void initLoadingCycling();
+  void updateLoading(int dt);
+  void renderLoading(midp::Graphics* g, int percent, int unused);
+  void renderLoading(midp::Graphics* g, int percent) { renderLoading(g, percent, 0); }
+  void doneLoading();
+
+  // ---- Members: text and loading screens ----
+
+  // The string pool (frame thread).
+  SDKStringZel* tempStringBuffers[STRING_POOL_SIZE] = {};
+  bool tempStringBufferInUse[STRING_POOL_SIZE] = {};
+  int tempStringBufferNextFree = 0;
+  SDKStringZel tempNumberString;
+  SDKStringZel textRing[TEXT_RING_SIZE];
+  int textRingIndex = 0;
+  // The fonts by number; their wrappers in retainedObjects own them.
+  void* fontTable[FONT_COUNT] = {};
+  SDKStringZel wrapText;
+  midp::array<short> wrapLineBreaks;
+  SDKStringZel wrapChunkTexts[WRAP_CHUNKS];
+  midp::array<short> wrapChunkLineBreaks[WRAP_CHUNKS];
+  // The loading screen.
+  int loadingTextId = 2;
+  int loadingTip = -1;
+  int loadingShowTimer = 0;
+  int loadingFadeTimer = 0;
 
  private:
   // The constructor's part of the data areas: the cache flags function.

@@ -1,0 +1,255 @@
+// The text bank (one 8-bit English language with its character map; the
+// header strings and one chunk of strings) and the game's bitmap fonts:
+// glyph pages and descriptors rendered from DejaVu Sans.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Areas.h"
+#include "GameTables.h"
+#include "iphone/common/engine/AppEngine.h"
+#include "iphone/generic/ResourceManager.h"
+#include "tools/text/FontWriter.h"
+#include "tools/text/TextBankWriter.h"
+
+namespace demodata {
+
+namespace {
+
+using eventdata::eventName;
+
+// Texts of the sectors, in sector order.
+// Texts the engine and the scenes name.
+constexpr int kVolumeTitle = 87, kVolumeSubtitle = 24, kSoundLabel = 454, kMusicLabel = 455;
+constexpr int kMovieNotice = 424, kUnits = 466, kPage = 110, kPageOf = 111, kHighlightedItem = 29;
+
+const char* const kSectorNames[] = {"Hillside", "Dockside", "Bayside", "Drift", "Training", ""};
+
+const char* const kCarMakes[] = {
+    "Arrow GT",     "Brisa S",      "Corvane R",   "Dynamo 8",    "Ember Coupe", "Falcata RS",  "Gale Turbo",
+    "Harrier V6",   "Ion Sport",    "Jaguna GTR",  "Kestrel Z",   "Lumen SR",    "Mistral V8",  "Nova Strada",
+    "Onyx RT",      "Pulsar GTS",   "Quasar X",    "Raptor S",    "Solano R8",   "Tempest GT",  "Patrol Unit",
+    "City Hatch",   "Cargo Lorry",  "Family Sedan", "Trail SUV",  "City Taxi",   "Delivery Van", "Estate Wagon"};
+
+const char* const kCarDescriptions[] = {
+    "A light coupe that forgives every mistake.",   "Small, nimble and quick off the line.",
+    "A sharp handler with a lively rear.",          "Eight cylinders of honest pull.",
+    "A smooth cruiser with a strong top end.",      "Built for tight corners and short straights.",
+    "Turbocharged and happiest above 5000 rpm.",    "A balanced all-rounder for the docks.",
+    "Electric-quick and eerily quiet.",             "Grip for days and a brutal launch.",
+    "Low, wide and stable at speed.",               "A track car that tolerates the street.",
+    "Big power, bigger noise.",                     "An Italian-styled sprinter.",
+    "Black paint, blacker reputation.",             "A grand tourer with teeth.",
+    "Wild aero and a twitchy tail.",                "Raw, loud and unfiltered.",
+    "A mid-engined weapon for the bay.",            "The fastest car in the city."};
+
+// The loading-screen tips.
+const std::map<int, const char*> kTips = {
+    {410, "Tap nitro on a straight, never in a corner."},
+    {411, "Slipstream the car ahead to gain speed, then pull out to pass."},
+    {413, "Hit the cops from the side to take them out faster."},
+    {414, "A chasedown ends when the target's health runs out."},
+    {415, "In a lap knockout the last car at each line is out."},
+    {416, "Tilt the device gently: small moves keep the car straight."},
+    {417, "Brake before a corner, not in it."},
+    {418, "Hot cars must be delivered with their health intact."},
+    {419, "Scratches cost you: a damaged hot car earns less."},
+    {443, "Upgrade your engine in the tuner shop to reach new top speeds."},
+    {444, "Win events to unlock new cars at the dealer."},
+    {445, "Long drifts build style points; chain them for more."},
+    {446, "Bounty events pay for every car you wreck."},
+};
+
+// Messages of the cut-scenes, handed out in order to their text ids.
+const char* const kMessages[] = {
+    "You made it. Welcome to the streets.|Let's see what you can do.",
+    "The crews here don't wait for anyone.",
+    "Win a few races and people will start to notice.",
+    "Careful: the police are out in force tonight.",
+    "I heard you were fast. Prove it.",
+    "Nice driving. The next crew won't be so easy.",
+    "Meet me at the docks after midnight.",
+    "Somebody wants that car delivered without a scratch.",
+    "Your name is all over the scanner. Keep moving.",
+    "That was close. Too close.",
+    "There is a big purse on the bay tonight.",
+    "Word is the boss wants to meet you.",
+};
+
+// The bank's strings by text id: every id the engine and the data tables
+// name; any other id reads "Text N".
+std::map<int, std::string> bankTexts() {
+  std::map<int, std::string> t;
+  auto set = [&](int id, const std::string& s) { t.emplace(id, s); };
+  set(2, "");
+  set(kVolumeSubtitle, "Sound and music");
+  set(kHighlightedItem, "More Games");
+  set(AppEngine::TEXT_VERSION, "Version \\0");
+  set(kVolumeTitle, "Volume");
+  set(AppEngine::TEXT_NO_RECORD, "None");
+  set(AppEngine::TEXT_TIME_SEPARATOR, ":");
+  set(kPage, "Page");
+  set(kPageOf, "of");
+  set(AppEngine::TEXT_MONEY, "$\\0");
+  set(AppEngine::TEXT_THOUSANDS, ",");
+  set(kMovieNotice, "Your music was paused while the movie played.|Touch the screen to go on.");
+  set(kSoundLabel, "Sound FX");
+  set(kMusicLabel, "Music");
+  set(kUnits, "miles");
+  set(AppEngine::TEXT_DECIMAL_MARK, ".");
+  for (const auto& [id, text] : kTips) set(id, text);
+
+  // The event types.
+  static const char* const kTypes[eventdata::TYPE_COUNT] = {
+      "Circuit", "Sprint", "Lap Knockout", "Cop Takeout", "Chasedown", "Hot Car", "Bounty", "Highway Battle",
+      "Drift", "Tutorial"};
+  for (int type = 0; type < eventdata::TYPE_COUNT; ++type) set(eventName(type), kTypes[type]);
+
+  // Sectors and the events' titles.
+  const midp::array<Sector> sectors = demoSectors();
+  for (int s = 0; s < sectors.length && s < 6; ++s) set(sectors[s].nameText, kSectorNames[s]);
+  for (int i = 0; i < 24; ++i)
+    set(ResourceManager::STRING_EVENT_TITLES[i],
+        std::string(kSectorNames[i / 8]) + " " + kTypes[i % 8]);
+  for (int i = 24; i < 29; ++i) set(ResourceManager::STRING_EVENT_TITLES[i], "Drift Zone " + std::to_string(i - 23));
+
+  // The cut-scene messages: every text of the cut-scene table.
+  int message = 0;
+  const int messageCount = static_cast<int>(sizeof kMessages / sizeof kMessages[0]);
+  for (short id : ResourceManager::CUTSCENE_STRINGS)
+    if (id < 539 && !t.count(id)) set(id, kMessages[message++ % messageCount]);
+
+  // Cars.
+  const std::vector<DemoCar>& cars = demoCars();
+  for (size_t c = 0; c < cars.size(); ++c) {
+    set(cars[c].make, kCarMakes[c % (sizeof kCarMakes / sizeof kCarMakes[0])]);
+    set(cars[c].description, kCarDescriptions[c % (sizeof kCarDescriptions / sizeof kCarDescriptions[0])]);
+  }
+
+  // The tuner shop: types, groups and items.
+  static const char* const kTypeNames[2] = {"Performance", "Visuals"};
+  static const char* const kGroupNames[2][6] = {{"Top Speed", "Acceleration", "Handling", "Nitro", "", ""},
+                                                {"Body Kits", "Paint", "Spoilers", "Suspension", "Vinyls", "Wheels"}};
+  static const char* const kItemNames[2][6] = {{"Top Speed", "Acceleration", "Handling", "Nitro", "", ""},
+                                               {"Body Kit", "Paint", "Spoiler", "Suspension", "Vinyl", "Wheels"}};
+  const midp::array<UpgradeType> shop = demoTunershop();
+  for (int ty = 0; ty < shop.length && ty < 2; ++ty) {
+    set(shop[ty].nameText, kTypeNames[ty]);
+    for (int g = 0; g < shop[ty].groups.length && g < 6; ++g) {
+      const UpgradeGroup& group = shop[ty].groups[g];
+      set(group.nameText, kGroupNames[ty][g]);
+      for (int i = 0; i < group.items.length; ++i) {
+        const std::string n = kItemNames[ty][g];
+        set(group.items[i].nameText, ty == 0 ? n + " Stage " + std::to_string(i + 1)
+                                             : (i == 0 ? "Standard " + n : n + " " + std::to_string(i)));
+      }
+    }
+  }
+  return t;
+}
+
+// Chunk 1 holds text ids 2 up to the last one below the movies.
+constexpr int kFirstChunkId = 2;
+constexpr int kLastTextId = 538;
+
+textdata::TextBank demoBank() {
+  textdata::TextBank bank;
+  bank.chunkConfig = 0;
+  textdata::BankLanguage english;
+  english.code = "en";
+  english.encoding = 2;
+  english.headerStrings = {"English", "EN"};
+  bank.languages.push_back(english);
+  bank.charMaps.push_back(textdata::latin1Map(2));
+  const std::map<int, std::string> texts = bankTexts();
+  textdata::BankChunk chunk;
+  chunk.slot = 1;
+  chunk.strings.resize(1);
+  for (int id = kFirstChunkId; id <= kLastTextId; ++id) {
+    auto it = texts.find(id);
+    chunk.strings[0].push_back(it != texts.end() ? it->second : "Text " + std::to_string(id));
+  }
+  bank.chunks.push_back(chunk);
+  return bank;
+}
+
+// A font's glyph image in each of its colours, and its descriptor.
+struct FontFace {
+  int descriptor;
+  int capitals;  // descriptor of the same pages in capitals, or -1
+  int pixelSize;
+  std::u16string characters;
+  std::vector<std::pair<int, uint32_t> > images;  // resource, colour
+};
+
+// The capitals version: every small letter drawn with its capital's glyph.
+textdata::FontDescription capitalsOf(const textdata::FontDescription& d) {
+  textdata::FontDescription caps = d;
+  std::map<uint16_t, const textdata::Glyph*> byCode;
+  for (const textdata::Glyph& g : d.glyphs) byCode[g.code] = &g;
+  for (textdata::Glyph& g : caps.glyphs) {
+    const uint16_t c = g.code;
+    const bool small = (c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7);
+    if (!small) continue;
+    auto it = byCode.find(static_cast<uint16_t>(c - 0x20));
+    if (it == byCode.end()) continue;
+    g.advance = it->second->advance;
+    g.parts = it->second->parts;
+  }
+  return caps;
+}
+
+std::u16string ascii() {
+  std::u16string s;
+  for (char16_t c = 0x20; c < 0x7F; ++c) s.push_back(c);
+  return s;
+}
+
+bool writeFont(const Bundle& bundle, const FontFace& face) {
+  textdata::GlyphFontOptions options;
+  options.pixelSize = face.pixelSize;
+  options.characters = face.characters;
+  textdata::GeneratedFont font;
+  std::string error;
+  if (!textdata::generateGlyphFont(options, font, &error))
+    return fail("font %s: %s", resourceName(face.descriptor), error.c_str());
+  textdata::Bytes bytes;
+  if (!font.descriptor(bytes, &error)) return fail("font %s: %s", resourceName(face.descriptor), error.c_str());
+  if (!bundle.writeResource(face.descriptor, bytes)) return false;
+  if (face.capitals >= 0) {
+    if (!textdata::writeFontDescriptor(capitalsOf(font.description), bytes, &error))
+      return fail("font %s: %s", resourceName(face.capitals), error.c_str());
+    if (!bundle.writeResource(face.capitals, bytes)) return false;
+  }
+  for (const auto& [resource, colour] : face.images) {
+    textdata::Bytes png;
+    if (!font.png(colour, png)) return fail("font image %s does not encode", resourceName(resource));
+    if (!bundle.writeResource(resource, png)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool writeText(const Bundle& bundle) {
+  textdata::FileSet files;
+  std::string error;
+  if (!textdata::writeTextBank(demoBank(), files, &error)) return fail("text bank: %s", error.c_str());
+  for (const auto& [name, bytes] : files)
+    if (!bundle.write(name, bytes)) return false;
+
+  constexpr uint32_t kGrey = 0xB4B4B4, kWhite = 0xFFFFFF, kOrange = 0xFF9A1E, kBlueGrey = 0x8FA3BF;
+  const std::u16string latin = textdata::latinCharacters();
+  const FontFace faces[] = {
+      {530, 531, 11, latin, {{532, kGrey}, {534, kWhite}, {533, kOrange}}},
+      {529, -1, 16, ascii(), {{528, kWhite}}},
+      {536, -1, 24, u"0123456789 ", {{535, kWhite}}},
+      {523, 524, 14, latin, {{527, kOrange}, {526, kGrey}, {525, kBlueGrey}}},
+      {520, -1, 19, ascii(), {{521, kBlueGrey}, {522, kWhite}}},
+  };
+  for (const FontFace& face : faces)
+    if (!writeFont(bundle, face)) return false;
+  return true;
+}
+
+}  // namespace demodata
