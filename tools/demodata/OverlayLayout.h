@@ -3,8 +3,9 @@
 // and 15, loaded at start-up, are the roots of the whole tree:
 //
 //   14  16 (fillers 0-13; quads 0-81, 25 the panels' header strip)
-//       17 car carousel, 18-50 fillers, 51 icon menu, 52-53 fillers,
-//       54 volume sliders, 55 title bar, 56 window
+//       17 car carousel, 18-50 fillers (18 and 19 hold the filler quads
+//       87-309 and 372-376), 51 icon menu, 52-53 fillers, 54 volume
+//       sliders, 55 title bar, 56 window
 //         51: 57 highlight (65, 66 bubble styles), 58-63 buttons, 64 filler
 //         55: 69 bar without text, 70 bar with a title only
 //         56: 67 yes button, 68 no button
