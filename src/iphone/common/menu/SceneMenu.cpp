@@ -26,13 +26,19 @@ void SceneMenu::start(int param) {
   engine->loadSounds();
   engine->quadEffectManager.loadQuads(VOLUME_GROUP);
   if (engine->jukebox && !midp::Manager::isOtherAudioPlaying()) engine->jukebox->resume();
+  // The menu's 2D images, and the version line.
+  engine->loadImages(IMAGE_GROUPS);
+  engine->wrapString(AppEngine::TEXT_VERSION, VERSION_FONT, engine->getWidth());
 }
 
 void SceneMenu::pause() { midp::System::println("SceneMenu: pause"); }
 
 void SceneMenu::resume() { midp::System::println("SceneMenu: resume"); }
 
-void SceneMenu::end() { midp::System::println("SceneMenu: end"); }
+void SceneMenu::end() {
+  midp::System::println("SceneMenu: end");
+  engine->unloadImages(IMAGE_GROUP_UNLOADED);
+}
 
 void SceneMenu::render(midp::Graphics* g) {
   const int w = engine->getWidth(), h = engine->getHeight();
@@ -44,6 +50,7 @@ void SceneMenu::render(midp::Graphics* g) {
   g->fillRect(BOX_MARGIN, BOX_MARGIN, BOX, BOX_HEIGHT);
   g->setColor(MOVIE_BOX);
   g->fillRect(w - BOX_MARGIN - BOX, BOX_MARGIN, BOX, BOX_HEIGHT);
+  engine->drawWrappedString(g, VERSION_FONT, w / 2, h - VERSION_BOTTOM_MARGIN, VERSION_ANCHOR);
   if (options) renderVolumes(g);
 }
 

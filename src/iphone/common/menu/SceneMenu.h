@@ -1,6 +1,6 @@
-// The menu scene, scene 0. For now a stand-in: it draws its backdrop, logs
-// its lifecycle, fades in when it starts, and a released touch fades it out
-// and asks for the race scene.
+// The menu scene, scene 0. For now a stand-in: it loads its 2D images, draws
+// its backdrop and the version line, logs its lifecycle, fades in when it
+// starts, and a released touch fades it out and asks for the race scene.
 // It loads the interface sounds and resumes the music; in place of the icon
 // menu, a tap on the box at the top left opens the options (the volume
 // sliders; a tap on the box again closes them and saves the settings), and
@@ -13,6 +13,13 @@ class SceneMenu : public Scene {
  public:
   static constexpr int BACKDROP = 0x203060;
   static constexpr int BAND = 0x5070B0;
+  // Image groups loaded while the menu runs; group 4 goes when it ends.
+  static constexpr unsigned long long IMAGE_GROUPS = 2 | 4;
+  static constexpr unsigned long long IMAGE_GROUP_UNLOADED = 4;
+  // The version line (text 34): small white, centred above the bottom.
+  static constexpr int VERSION_FONT = 1;
+  static constexpr int VERSION_BOTTOM_MARGIN = 24;
+  static constexpr int VERSION_ANCHOR = 2 | 8;
 
   // The stand-in entries: the options box (top left), the movie box (top
   // right), BOX x BOX_HEIGHT pixels, BOX_MARGIN from the edges.

@@ -1,7 +1,11 @@
-// The race scene, scene 1. For now a stand-in: it draws its backdrop, logs
-// its lifecycle, fades in when it starts, and a released touch fades it out
-// and asks for the menu scene.
+// The race scene, scene 1. For now a stand-in: it logs its lifecycle, fades
+// in when it starts and shows the cycling loading screen while its loader
+// thread steps a short simulated load; then it draws its backdrop with the
+// current event's title, type, purse and record. A released touch fades it
+// out and asks for the menu scene.
 #pragma once
+
+#include <atomic>
 
 #include "iphone/common/engine/Scene.h"
 #include "iphone/generic/AnimationManager3D.h"
@@ -11,8 +15,27 @@ class SceneGame : public Scene {
   static constexpr int BACKDROP = 0x306030;
   static constexpr int BAND = 0x90C060;
 
+  // The simulated load: one step after each update, so that it lasts the
+  // same number of frames however fast the machine is.
+  static constexpr int LOAD_STEPS = 15;
+  // The event's texts: centred lines from this height down.
+  static constexpr int EVENT_TEXT_TOP = 110;
+  static constexpr int EVENT_TEXT_STEP = 28;
+  static constexpr int EVENT_TEXT_ANCHOR = 2;  // centred on x, top on y
+  // Fonts: large white title, medium grey type, medium orange purse, small
+  // white record.
+  static constexpr int TITLE_FONT = 11;
+  static constexpr int TYPE_FONT = 6;
+  static constexpr int PURSE_FONT = 5;
+  static constexpr int RECORD_FONT = 1;
+
   SceneGame(AppEngine* engine, AnimationManager3D& clips);
+  // Waits for the loader thread.
+  ~SceneGame() override;
   MIDP_OBJECT_CLASS
+
+  // The loader thread's work: the load's steps, publishing loadingProgress.
+  void run() override;
 
   void start(int param) override;
   void pause() override;
@@ -28,6 +51,15 @@ class SceneGame : public Scene {
   AnimationManager3D& clips;
   // A release started the fade-out towards the menu scene.
   bool leaving;
+  // The loader thread (referenced) until the frame that sees it done.
+  midp::Thread* loader = nullptr;
+  bool loaded = false;
+  // Updates seen by the loader thread, and its stop request.
+  std::atomic<int> updatesSeen{0};
+  std::atomic<bool> stopLoading{false};
+
+ private:
+  void joinLoader();
 };
 
 MIDP_METACLASS(SceneGameClass)

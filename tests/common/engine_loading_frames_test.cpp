@@ -1,0 +1,169 @@
+// The game's own scenes on the generated bundle, read back as pixels: the
+// menu's version line, the race's cycling loading screen while its loader
+// thread steps, then the current event's texts over the race backdrop; and
+// the 2D images loaded on a second thread while frames draw animations.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "generic/RecordingGraphics.h"
+#include "iphone/common/engine/AppEngine.h"
+#include "iphone/common/race/SceneGame.h"
+#include "iphone/generic/AnimationManager.h"
+#include "support/GameHarness.h"
+
+namespace {
+
+int channelSum(unsigned int c) { return ((c >> 16) & 255) + ((c >> 8) & 255) + (c & 255); }
+
+bool near(unsigned int c, unsigned int rgb, int tolerance = 12) {
+  for (int shift = 0; shift <= 16; shift += 8)
+    if (std::abs(int((c >> shift) & 255) - int((rgb >> shift) & 255)) > tolerance) return false;
+  return true;
+}
+
+// Pixels of the rectangle that are neither of the two backgrounds.
+int marks(const platform::gl::Frame& f, int x0, int y0, int x1, int y1, unsigned int a, unsigned int b) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const unsigned int c = f.pixel(x, y) & 0xFFFFFF;
+      if (!near(c, a, 40) && !near(c, b, 40)) ++n;
+    }
+  return n;
+}
+
+// Bright pixels (text in white or orange) in the rectangle.
+int bright(const platform::gl::Frame& f, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (channelSum(f.pixel(x, y)) > 400) ++n;
+  return n;
+}
+
+TEST(StandInFrames, TheMenuShowsTheVersionLine) {
+  testsupport::GameHarness game;
+  game.copyBundle(DEMO_BUNDLE_PATH);
+  ASSERT_TRUE(game.launch());
+  AppEngine* engine = game.engine();
+  testing::internal::CaptureStdout();
+  game.frames(20);
+  ASSERT_TRUE(engine->isFadedIn());
+  const platform::gl::Frame f = game.lastFrame();
+  // The version line is centred above the bottom edge.
+  EXPECT_GT(bright(f, 140, 290, 340, 316), 40);
+  EXPECT_EQ(bright(f, 0, 290, 120, 316), 0);
+  EXPECT_TRUE(near(f.pixel(240, 20), 0x203060)) << std::hex << f.pixel(240, 20);
+  // Groups 2 and 4: the characters and the padlock.
+  for (int id : {58, 331, 338}) {
+    int slot = -1;
+    for (int i = 0; i < AnimationManagerData::IMAGE_COUNT; ++i)
+      if (ResourceManager::IMAGE_RES_IDS[i] == id) slot = i;
+    ASSERT_GE(slot, 0);
+    EXPECT_NE(engine->animationData.images[slot], nullptr) << id;
+  }
+  testing::internal::GetCapturedStdout();
+}
+
+TEST(StandInFrames, TheRaceLoadsBehindTheLoadingScreenThenShowsItsEvent) {
+  testsupport::GameHarness game;
+  game.copyBundle(DEMO_BUNDLE_PATH);
+  ASSERT_TRUE(game.launch());
+  AppEngine* engine = game.engine();
+  testing::internal::CaptureStdout();
+  game.frame();
+  engine->changeScene(AppEngine::SCENE_GAME);
+  game.frame();
+  auto* race = dynamic_cast<SceneGame*>(engine->currentScene);
+  ASSERT_NE(race, nullptr);
+  ASSERT_FALSE(race->loaded);
+  EXPECT_TRUE(engine->quadEffectManager.getGroupVisible(AppEngine::LOADING_GROUP));
+  const int tip = engine->loadingTip;
+  ASSERT_GE(tip, 0);
+
+  // The loader steps once per update: the next frames still show the
+  // loading screen, seen here without the scene's fade.
+  engine->stopFade();
+  game.frame();
+  ASSERT_FALSE(race->loaded);
+  const platform::gl::Frame loading = game.lastFrame();
+  for (int corner : {0, 1, 2, 3}) {
+    const int x = corner & 1 ? 470 : 8, y = corner & 2 ? 310 : 8;
+    EXPECT_EQ(loading.pixel(x, y) & 0xFFFFFF, 0u) << x << "," << y;
+  }
+  // The tip's wrapped text right of the picture, in white.
+  EXPECT_GT(bright(loading, 230, 120, 475, 200), 30);
+  // The tip's picture left of it, and the bar's frame below.
+  EXPECT_GT(marks(loading, 30, 110, 210, 190, 0, 0), 500);
+  EXPECT_GT(marks(loading, 120, 270, 360, 310, 0, 0), 200);
+  // The bar is filled no further than the progress published.
+  const int percent = race->loadingProgress.load();
+  EXPECT_LT(percent, 100);
+
+  // Bounded: the load takes one update a step once the thread has seen them.
+  for (int i = 0; i < 500 && !race->loaded; ++i) {
+    game.frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(race->loaded);
+  EXPECT_EQ(race->loadingProgress.load(), 100);
+  EXPECT_FALSE(engine->quadEffectManager.getGroupVisible(AppEngine::LOADING_GROUP));
+  engine->stopFade();
+  game.frame();
+  const platform::gl::Frame f = game.lastFrame();
+  EXPECT_TRUE(near(f.pixel(20, 160), SceneGame::BACKDROP)) << std::hex << f.pixel(20, 160);
+  EXPECT_TRUE(near(f.pixel(240, 20), SceneGame::BAND)) << std::hex << f.pixel(240, 20);
+  // Four lines of text from y 110 on, 28 apart: title, type, purse, record.
+  for (int line = 0; line < 4; ++line) {
+    const int y = SceneGame::EVENT_TEXT_TOP + line * SceneGame::EVENT_TEXT_STEP;
+    EXPECT_GT(marks(f, 100, y, 380, y + 20, SceneGame::BACKDROP, SceneGame::BAND), 20) << "line " << line;
+  }
+  EXPECT_EQ(marks(f, 0, 240, 480, 320, SceneGame::BACKDROP, SceneGame::BAND), 0);
+  testing::internal::GetCapturedStdout();
+}
+
+TEST(ImageSlotThreads, ImagesLoadOnASecondThreadWhileFramesDrawAnimations) {
+  testsupport::GameHarness game;
+  game.copyBundle(DEMO_BUNDLE_PATH);
+  ASSERT_TRUE(game.launch());
+  AppEngine* engine = game.engine();
+  testing::internal::CaptureStdout();
+  game.frame();
+  engine->unloadImages(~0ULL);
+
+  std::atomic<bool> done{false};
+  std::atomic<int> rounds{0};
+  std::thread loader([&] {
+    while (!done.load()) {
+      engine->loadImages(2 | 4);
+      rounds.fetch_add(1);
+    }
+  });
+  auto* g = new testsupport::RecordingGraphics();
+  g->_incRef();
+  int drawnWithImage = 0;
+  for (int frame = 0; frame < 60; ++frame) {
+    for (int anim = 0; anim < AnimationManagerData::ANIM_COUNT; ++anim)
+      for (int f = 0; f < AnimationManager::animGetNumFrames(anim); ++f)
+        AnimationManager::drawAnimFrame(g, anim, f, 100, 100);
+    for (const std::string& call : g->calls)
+      if (call.rfind("drawRegion ", 0) == 0 && call.rfind("drawRegion -1 ", 0) != 0) ++drawnWithImage;
+    g->calls.clear();
+    // The frame thread unloads, as the scenes' ends do.
+    if (frame % 3 == 2) engine->unloadImages(2 | 4);
+    game.frame();
+  }
+  done.store(true);
+  loader.join();
+  midp::DECREF(g);
+  EXPECT_GT(rounds.load(), 0);
+  EXPECT_GT(drawnWithImage, 0);
+  testing::internal::GetCapturedStdout();
+}
+
+}  // namespace
