@@ -54,6 +54,16 @@ TEST_F(HostileQuads, LongChainsAreCheckedOnceAndRingsAnywhereInThemAreRefused) {
   };
   ASSERT_TRUE(load(chain(false)));
   EXPECT_EQ(quads.groups.length, N);
+  // Loading the deepest group builds every node above it; freeing the top
+  // frees them all, and loading the top loads the whole chain.
+  quads.loadQuads(N - 1);
+  EXPECT_NE(quads.groups[0].group, nullptr);
+  EXPECT_NE(quads.groups[N - 1].group, nullptr);
+  quads.freeQuads(0);
+  EXPECT_EQ(quads.groups[N - 1].group, nullptr);
+  EXPECT_EQ(quads.groups[0].group, nullptr);
+  EXPECT_TRUE(quads.loadQuads(0, 1));
+  EXPECT_NE(quads.groups[N - 1].group, nullptr);
   // The last group's parent turned to the first one's: one ring of every group.
   QuadEffectManager ring(resources);
   EXPECT_FALSE(ring.loadQuadData(new quadtest::BytesStream(chain(true)), 480, 320));

@@ -1,6 +1,7 @@
 #include "iphone/generic/QuadEffectManager.h"
 
 #include <climits>
+#include <utility>
 #include <vector>
 
 #include "iphone/generic/ResourceManager.h"
@@ -345,16 +346,20 @@ void QuadEffectManager::releaseRecords() {
 
 // ---- loading and freeing
 
+// Chains may be as long as the file allows: the groups above are walked
+// with a list of their own, then loaded from the top down.
 void QuadEffectManager::loadGroup(int g) {
-  QuadGroup& record = groups[g];
-  if (record.group) return;
-  if (record.parent != -1) loadGroup(record.parent);
-  m3g::Group* node = new m3g::Group();
-  node->setRenderingEnable(record.visible);
-  Locked hold(lock);
-  m3g::Group* parent = record.parent == -1 ? world : groups[record.parent].group;
-  parent->addChild(node);
-  record.group = node;
+  std::vector<int> chain;
+  for (int p = g; p != -1 && !groups[p].group; p = groups[p].parent) chain.push_back(p);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    QuadGroup& record = groups[*it];
+    m3g::Group* node = new m3g::Group();
+    node->setRenderingEnable(record.visible);
+    Locked hold(lock);
+    m3g::Group* parent = record.parent == -1 ? world : groups[record.parent].group;
+    parent->addChild(node);
+    record.group = node;
+  }
 }
 
 void QuadEffectManager::ensureTextureLoaded(QuadTexture& t) {
@@ -470,12 +475,19 @@ void QuadEffectManager::freeTexture(int index) {
   }
 }
 
+// The group, its quads, then each child's tree in order, with a stack of
+// its own (trees may be as deep as the file allows).
 void QuadEffectManager::loadQuads(int g) {
   if (!isGroup(g) || !world) return;
-  loadGroup(g);
-  const QuadGroup& record = groups[g];
-  for (int m = record.firstMesh; m < record.firstMesh + record.meshCount; ++m) loadMesh(m);
-  for (int c = record.firstChild; c < record.firstChild + record.childCount; ++c) loadQuads(c);
+  std::vector<int> pending{g};
+  while (!pending.empty()) {
+    int x = pending.back();
+    pending.pop_back();
+    loadGroup(x);
+    const QuadGroup& record = groups[x];
+    for (int m = record.firstMesh; m < record.firstMesh + record.meshCount; ++m) loadMesh(m);
+    for (int c = record.firstChild + record.childCount - 1; c >= record.firstChild; --c) pending.push_back(c);
+  }
 }
 
 bool QuadEffectManager::loadQuads(int g, int budget) {
@@ -493,16 +505,28 @@ bool QuadEffectManager::loadQuads(int g, int budget) {
   return budget > 0;
 }
 
+// Children's trees first, then the group's quads and node, with a stack of
+// its own.
 void QuadEffectManager::freeQuads(int g) {
-  if (!isGroup(g)) return;
-  const QuadGroup& record = groups[g];
-  if (!record.group) return;
-  for (int c = record.firstChild; c < record.firstChild + record.childCount; ++c) freeQuads(c);
-  for (int m = record.firstMesh; m < record.firstMesh + record.meshCount; ++m) freeMesh(m);
-  Locked hold(lock);
-  m3g::Group* node = groups[g].group;
-  groups[g].group = nullptr;
-  if (m3g::Group* parent = static_cast<m3g::Group*>(node->getParent())) parent->removeChild(node);
+  if (!isGroup(g) || !groups[g].group) return;
+  std::vector<std::pair<int, int>> path{{g, 0}};
+  while (!path.empty()) {
+    auto& [x, next] = path.back();
+    const QuadGroup& record = groups[x];
+    if (next < record.childCount) {
+      int c = record.firstChild + next++;
+      if (groups[c].group) path.push_back({c, 0});
+      continue;
+    }
+    for (int m = record.firstMesh; m < record.firstMesh + record.meshCount; ++m) freeMesh(m);
+    {
+      Locked hold(lock);
+      m3g::Group* node = groups[x].group;
+      groups[x].group = nullptr;
+      if (m3g::Group* parent = static_cast<m3g::Group*>(node->getParent())) parent->removeChild(node);
+    }
+    path.pop_back();
+  }
 }
 
 void QuadEffectManager::addRawChild(m3g::Node* node) {
