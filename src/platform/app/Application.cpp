@@ -1,5 +1,7 @@
 #include "platform/app/Application.h"
 
+#include <algorithm>
+
 #include "platform/app/Host.h"
 #include "platform/app/OpenURL.h"
 #include "platform/app/RunLoop.h"
@@ -33,6 +35,7 @@ void Application::launch() {
   if (m_exited) return;
   m_active = true;
   m_delegate.applicationDidBecomeActive(this);
+  notifyBecameActive();
 }
 
 void Application::resignActive() {
@@ -45,6 +48,7 @@ void Application::becomeActive() {
   if (m_active || !m_launched || m_exited || m_finished) return;
   m_active = true;
   m_delegate.applicationDidBecomeActive(this);
+  notifyBecameActive();
 }
 
 void Application::receiveMemoryWarning() {
@@ -94,5 +98,47 @@ void Application::sendTouches(TouchPhase phase, const TouchSet& touches) {
 }
 
 void Application::addWindow(Window* w) { m_windows.emplace_back(w); }
+
+void Application::closeWindow(Window* window) {
+  auto it = std::find_if(m_windows.begin(), m_windows.end(),
+                         [window](const std::unique_ptr<Window>& w) { return w.get() == window; });
+  if (it == m_windows.end()) return;
+  std::unique_ptr<Window> closing = std::move(*it);
+  m_windows.erase(it);
+  const bool wasKey = m_keyWindow == window;
+  if (wasKey) m_keyWindow = nullptr;
+  closing.reset();  // its layers are no longer shown
+  if (!wasKey) return;
+  for (auto w = m_windows.rbegin(); w != m_windows.rend(); ++w) {
+    if ((*w)->isVisible()) {
+      m_keyWindow = w->get();
+      m_keyWindow->showFrontLayer();
+      break;
+    }
+  }
+}
+
+uint64_t Application::addBecameActiveObserver(std::function<void()> observer) {
+  const uint64_t id = m_nextObserver++;
+  m_activeObservers.emplace_back(id, std::move(observer));
+  return id;
+}
+
+void Application::removeBecameActiveObserver(uint64_t id) {
+  for (auto& o : m_activeObservers) {
+    if (o.first == id) o.second = nullptr;
+  }
+}
+
+void Application::notifyBecameActive() {
+  // By index: observers may be added while this runs.
+  for (size_t i = 0; i < m_activeObservers.size(); ++i) {
+    std::function<void()> call = m_activeObservers[i].second;
+    if (call) call();
+  }
+  m_activeObservers.erase(std::remove_if(m_activeObservers.begin(), m_activeObservers.end(),
+                                         [](const auto& o) { return !o.second; }),
+                          m_activeObservers.end());
+}
 
 }  // namespace platform

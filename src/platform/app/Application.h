@@ -6,6 +6,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,6 +81,16 @@ class Application {
   int statusBarOrientation() const { return m_statusBarOrientation.load(); }
 
   Window* keyWindow() const { return m_keyWindow; }
+  // Closes a window of the application (main thread): it and its views go;
+  // when it was the key window, the last shown window left becomes key and
+  // the screen shows its front layer again.
+  void closeWindow(Window* window);
+
+  // Called on the main thread after the delegate whenever the application
+  // becomes active; the id removes it. Observers may be added and removed
+  // from inside the call.
+  uint64_t addBecameActiveObserver(std::function<void()> observer);
+  void removeBecameActiveObserver(uint64_t id);
   // Hands touches to the key window (main thread).
   void sendTouches(TouchPhase phase, const TouchSet& touches);
 
@@ -87,8 +99,12 @@ class Application {
   void addWindow(Window* w);
   void makeKeyWindow(Window* w) { m_keyWindow = w; }
 
+  void notifyBecameActive();
+
   Host& m_host;
   ApplicationDelegate& m_delegate;
+  std::vector<std::pair<uint64_t, std::function<void()>>> m_activeObservers;
+  uint64_t m_nextObserver = 1;
   std::vector<std::unique_ptr<Window>> m_windows;
   Window* m_keyWindow = nullptr;
   bool m_launched = false;

@@ -62,6 +62,14 @@ class Context {
 
   int drawableWidth() const { return m_width; }
   int drawableHeight() const { return m_height; }
+  // A new size for the drawable (its view was resized): storage given from
+  // now on, and presents, have it. Sizes below 1 are refused.
+  bool setDrawableSize(int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    m_width = width;
+    m_height = height;
+    return true;
+  }
 
   // Gives the renderbuffer bound to `target` its colour storage from the
   // drawable: RGB565, drawable size.

@@ -10,6 +10,11 @@ View::View(const Rect& frame) : m_frame(frame) {}
 
 View::~View() = default;
 
+void View::setFrame(const Rect& frame) {
+  m_frame = frame;
+  if (m_window && m_window->isVisible()) layoutSubviews();
+}
+
 void View::setLayerContext(gl::Context* context) {
   m_layer.store(context, std::memory_order_release);
   if (m_window) m_window->layerChanged(this);

@@ -23,6 +23,8 @@ class View {
   View& operator=(const View&) = delete;
 
   const Rect& frame() const { return m_frame; }
+  // Moves or resizes the view; a shown view lays itself out again.
+  void setFrame(const Rect& frame);
   Rect bounds() const { return {0.0, 0.0, m_frame.width, m_frame.height}; }
   // The window the view is in, or null.
   Window* window() const { return m_window; }

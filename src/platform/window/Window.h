@@ -36,6 +36,7 @@ class Window {
 
  private:
   friend class View;
+  friend class Application;
   Window(Application& app, const Rect& frame);
   void layerChanged(View* view);
   void showFrontLayer();
