@@ -268,4 +268,48 @@ TEST_F(EngineText, OneStringAndTextIds) {
   EXPECT_EQ(SDKTextUtils::s_currentFont, fontOf(engine, 10));
 }
 
+TEST_F(EngineText, EveryTextTheGameNamesHasItsOwnWords) {
+  std::vector<int> ids = {24, 29, 34, 41, 87, 105, 106, 110, 111, 371, 372, 424, 454, 455, 466, 477, 488, 408, 420, 421};
+  for (int id = 258; id <= 265; ++id) ids.push_back(id);
+  for (int id = 384; id <= 407; ++id) ids.push_back(id);
+  for (int id = 480; id <= 484; ++id) ids.push_back(id);
+  for (int id = 410; id <= 419; ++id) ids.push_back(id);
+  for (int id = 443; id <= 446; ++id) ids.push_back(id);
+  for (int id = 310; id <= 358; ++id) ids.push_back(id);
+  // What the data tables name.
+  for (int c = 0; c < engine->getNumCars(); ++c) {
+    ids.push_back(engine->getCarMakeStringID(static_cast<short>(c)));
+    ids.push_back(engine->getCarDescriptionStringID(c));
+  }
+  for (int sct = 0; sct < engine->sectors.length; ++sct) {
+    const Sector& sector = engine->sectors[sct];
+    if (sector.nameText != 2) ids.push_back(sector.nameText);
+    for (int e = 0; e < sector.events.length; ++e) {
+      ids.push_back(sector.events[e].titleText);
+      for (int k = 0; k < sector.events[e].cutscenes.length; ++k) {
+        const Cutscene& c = sector.events[e].cutscenes[k];
+        for (int i = 0; i < c.steps.length; ++i)
+          if (c.steps[i].kind != CutsceneStep::KIND_MOVIE) ids.push_back(c.steps[i].text);
+      }
+    }
+  }
+  for (int t = 0; t < engine->upgradeTypes.length; ++t) {
+    ids.push_back(engine->upgradeTypes[t].nameText);
+    for (int g = 0; g < engine->upgradeTypes[t].groups.length; ++g) {
+      ids.push_back(engine->upgradeTypes[t].groups[g].nameText);
+      for (int i = 0; i < engine->upgradeTypes[t].groups[g].items.length; ++i)
+        ids.push_back(engine->upgradeTypes[t].groups[g].items[i].nameText);
+    }
+  }
+  ASSERT_GT(ids.size(), 200u);
+  for (int id : ids) {
+    const std::string s = text(engine->getString(id));
+    EXPECT_FALSE(s.empty()) << id;
+    EXPECT_NE(s.rfind("Text ", 0), 0u) << id << ": " << s;
+  }
+  EXPECT_EQ(text(engine->getString(2)), "");
+  EXPECT_EQ(text(engine->getString(500)), "Text 500");
+  EXPECT_EQ(text(engine->getString(466))[0], 'm');
+}
+
 }  // namespace

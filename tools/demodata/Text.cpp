@@ -47,6 +47,7 @@ const char* const kCarDescriptions[] = {
 const std::map<int, const char*> kTips = {
     {410, "Tap nitro on a straight, never in a corner."},
     {411, "Slipstream the car ahead to gain speed, then pull out to pass."},
+    {412, "Swipe during a race to look around."},
     {413, "Hit the cops from the side to take them out faster."},
     {414, "A chasedown ends when the target's health runs out."},
     {415, "In a lap knockout the last car at each line is out."},
@@ -113,11 +114,16 @@ std::map<int, std::string> bankTexts() {
         std::string(kSectorNames[i / 8]) + " " + kTypes[i % 8]);
   for (int i = 24; i < 29; ++i) set(ResourceManager::STRING_EVENT_TITLES[i], "Drift Zone " + std::to_string(i - 23));
 
-  // The cut-scene messages: every text of the cut-scene table.
+  // The cut-scene messages: every text of the cut-scene table, and the
+  // rest of the messages' range.
   int message = 0;
   const int messageCount = static_cast<int>(sizeof kMessages / sizeof kMessages[0]);
+  auto setMessage = [&](int id) {
+    if (!t.count(id)) set(id, kMessages[message++ % messageCount]);
+  };
   for (short id : ResourceManager::CUTSCENE_STRINGS)
-    if (id < 539 && !t.count(id)) set(id, kMessages[message++ % messageCount]);
+    if (id < 539) setMessage(id);
+  for (int id = 310; id <= 358; ++id) setMessage(id);
 
   // Cars.
   const std::vector<DemoCar>& cars = demoCars();
