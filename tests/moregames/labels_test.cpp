@@ -12,6 +12,7 @@
 #include "MoreGames/Source/App/MoreGames_Window.h"
 #include "MoreGames/Source/Core/Core_Fonts.h"
 #include "platform/app/Application.h"
+#include "platform/font/TextLabels.h"
 #include "platform/window/HeadlessHost.h"
 #include "support/GLTestContext.h"
 
@@ -224,6 +225,61 @@ TEST(MoreGamesText, Utf16BecomesUtf8WithBadSurrogatesReplaced) {
   EXPECT_EQ(Core_UTF16ToUTF8(text, 0), "a\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBD" "b\xEF\xBF\xBD");
   EXPECT_EQ(Core_UTF16ToUTF8(text, 2), "a\xC3\xBC");
   EXPECT_EQ(Core_UTF16ToUTF8(nullptr, 0), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The platform's FreeType labels, composited over the module's frame.
+TEST_F(MoreGamesLabels, FreeTypeLabelsReadUprightInTheLandscapeFrame) {
+  Core_StringViewCleanup();
+  Core_Fonts_Cleanup();
+  Core_SetLabelBackend(nullptr);
+  ASSERT_TRUE(platform::font::fontsAvailable());
+  Core_Fonts_Setup();
+  Core_StringViewSetup();
+  const Core_UTF16 t[] = {'T', 0};
+  Core_SetFont(1);
+  Core_SetFontSize(40);
+  Core_SetFontColor(255, 255, 255);
+  Core_SetFontOpacity(1);
+  Core_SetFontAlignment(1);
+  Core_SetFontDropShadow(4, 1);
+  Core_MoveFontPenTo(240, 240);
+  const platform::Point box{480, 60};
+  Core_DrawStringUTF16(t, 65535, &box);
+  Core_StringViewUpdate(view);
+  MoreGames_Window_MakeCurrent();
+  glClearColor(0.5f, 0.5f, 0.5f, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  MoreGames_Window_SwapBuffers();
+  const platform::gl::Frame f = MoreGames_Window_GetView()->context()->lastFrame();
+  platform::gl::Context::clearCurrent();
+  ASSERT_EQ(f.width, 480);
+  struct Box {
+    int x0 = 1000, y0 = 1000, x1 = -1, y1 = -1, n = 0;
+    void add(int x, int y) { x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y), ++n; }
+  } white, dark;
+  std::vector<int> rowWidth(320, 0);
+  for (int y = 0; y < 320; ++y)
+    for (int x = 0; x < 480; ++x) {
+      const unsigned p = f.pixel(x, y);
+      const int r = p >> 16 & 255, g = p >> 8 & 255, b = p & 255;
+      if (r > 230 && g > 230 && b > 230) white.add(x, y), ++rowWidth[y];
+      if (r < 40 && g < 40 && b < 40) dark.add(x, y);
+    }
+  ASSERT_GT(white.n, 50);
+  // Centred on x 240, below the pen.
+  EXPECT_NEAR((white.x0 + white.x1) / 2.0, 240, 3);
+  EXPECT_GE(white.y0, 240);
+  EXPECT_LT(white.y1, 300);
+  // Upright: the bar of the T is on top.
+  EXPECT_GT(rowWidth[white.y0 + 1], 2 * rowWidth[white.y1 - 1]);
+  // The shadow lies 4 points right of and below the text.
+  ASSERT_GT(dark.n, 20);
+  EXPECT_NEAR(dark.x1 - white.x1, 4, 1);
+  EXPECT_NEAR(dark.y1 - white.y1, 4, 1);
 }
 
 }  // namespace

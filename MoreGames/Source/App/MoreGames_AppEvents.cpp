@@ -39,6 +39,7 @@ MoreGames_EAGLView::~MoreGames_EAGLView() {
     destroySurface();
     delete _context;
   }
+  _labels->contextLost();
 }
 
 bool MoreGames_EAGLView::createSurface() {
@@ -128,6 +129,7 @@ bool MoreGames_EAGLView::swapBuffers() {
   if (previous != _context) _context->makeCurrent();
   logGLError("-[MoreGames_EAGLView swapBuffers]");
   glBindFramebufferOES(GL_FRAMEBUFFER_OES, _framebuffer_render);
+  _labels->draw(static_cast<float>(bounds().width), static_cast<float>(bounds().height));
   glBindRenderbufferOES(GL_RENDERBUFFER_OES, _renderbuffer);
   const bool ok = _context->presentRenderbuffer(GL_RENDERBUFFER_OES);
   if (!ok) Core_Log("Failed to swap renderbuffer in %s\n", "-[MoreGames_EAGLView swapBuffers]");

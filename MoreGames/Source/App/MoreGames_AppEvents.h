@@ -6,6 +6,9 @@
 #include <cstdint>
 
 #include "MoreGames/Source/Core/Core_Events.h"
+#include <memory>
+
+#include "platform/font/TextLabels.h"
 #include "platform/gl/GLContext.h"
 #include "platform/window/View.h"
 
@@ -54,6 +57,8 @@ class MoreGames_EAGLView : public platform::View {
   float surfaceHeight() const { return _size_render[1]; }
   bool autoresizesSurface() const { return _autoresize; }
   void setAutoresizesSurface(bool on) { _autoresize = on; }
+  // The text labels drawn over the view's frame at each present.
+  const std::shared_ptr<platform::font::LabelLayer>& labelLayer() const { return _labels; }
   MoreGames_EAGLViewDelegate* delegate() const { return _delegate; }
   void setDelegate(MoreGames_EAGLViewDelegate* d) { _delegate = d; }
 
@@ -72,6 +77,7 @@ class MoreGames_EAGLView : public platform::View {
   float _size_render[2] = {0, 0};
   bool _hasBeenCurrent = false;
   MoreGames_EAGLViewDelegate* _delegate = nullptr;
+  std::shared_ptr<platform::font::LabelLayer> _labels = std::make_shared<platform::font::LabelLayer>();
 };
 
 class MoreGames_AppEvents : public MoreGames_EAGLView {

@@ -25,7 +25,7 @@ struct FontState {
 };
 FontState g_font;
 
-Core_LabelBackend* g_backend = nullptr;
+Core_LabelBackend* g_backend = Core_PlatformLabelBackend();
 Core_Label* g_measuringLabel = nullptr;
 
 Core_StringView* g_slots = nullptr;
@@ -41,7 +41,7 @@ size_t unitsOf(const Core_UTF16* text, size_t length) {
 
 }  // namespace
 
-void Core_SetLabelBackend(Core_LabelBackend* backend) { g_backend = backend; }
+void Core_SetLabelBackend(Core_LabelBackend* backend) { g_backend = backend ? backend : Core_PlatformLabelBackend(); }
 Core_LabelBackend* Core_GetLabelBackend() { return g_backend; }
 
 std::string Core_UTF16ToUTF8(const Core_UTF16* text, size_t length) {

@@ -58,6 +58,8 @@ class Core_LabelBackend {
 // Installs the backend (null: the platform's own FreeType labels).
 void Core_SetLabelBackend(Core_LabelBackend* backend);
 Core_LabelBackend* Core_GetLabelBackend();
+// The platform's labels, drawn over the module's view at each present.
+Core_LabelBackend* Core_PlatformLabelBackend();
 
 // UTF-8 of up to `length` units of a UTF-16 text (0: to the terminator);
 // unpaired surrogates become U+FFFD.
