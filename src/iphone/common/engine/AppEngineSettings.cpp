@@ -11,7 +11,6 @@
 #include "iphone/microedition/RecordStore.h"
 #include "iphone/microedition/String.h"
 #include "iphone/zel_sdk/SDKStringZel.h"
-#include "iphone/zel_sdk/SDKUtils.h"
 #include "iphone/zel_sdk/im/SDKString.h"
 
 namespace {
@@ -43,15 +42,6 @@ float floatAt(const midp::array<signed char>& b, int at) {
   return f;
 }
 
-// The first letter of the units text, k or K, means kilometres.
-bool defaultUnitsMiles() {
-  SDKStringZel text;
-  SDKUtils::getString(AppEngine::UNITS_TEXT, text);
-  SDKString* s = text.getString();
-  if (!s || s->length <= 0) return true;
-  const unsigned short c = s->charAt(0);
-  return c != 'k' && c != 'K';
-}
 
 }  // namespace
 
@@ -62,7 +52,11 @@ void AppEngine::resetRMSAppSettings() {
   vibrationEnabled = true;
   carMarkersEnabled = true;
   callToActionCount = 0;
-  unitsMiles = defaultUnitsMiles();
+  // The first letter of the units text, k or K, means kilometres.
+  SDKStringZel units = getString(UNITS_TEXT);
+  const SDKString* s = units.getString();
+  const unsigned short first = s && s->length > 0 ? s->charAt(0) : 0;
+  unitsMiles = first != 'k' && first != 'K';
 }
 
 bool AppEngine::saveRMSAppSettings() {

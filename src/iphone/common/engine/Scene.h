@@ -59,6 +59,7 @@ class Scene : public midp::Runnable {
   // A bar is drawn in 20 steps of 7 pixels.
   static constexpr int VOLUME_STEPS = 20;
   static constexpr int VOLUME_STEP_WIDTH = 7;
+  static constexpr int VOLUME_LABEL_FONT = 9;
   static constexpr int VOLUME_LABEL_X = 162;
   static constexpr int VOLUME_LABEL_ANCHOR = 18;
   // Sounds of group 1: the sample of a new effects level, the clicks.

@@ -5,20 +5,12 @@
 #include "iphone/common/engine/AppEngine.h"
 #include "iphone/common/engine/Scene.h"
 #include "iphone/generic/AnimPlayerQuad.h"
-#include "iphone/zel_sdk/SDKStringZel.h"
-#include "iphone/zel_sdk/SDKUtils.h"
 
 namespace {
 
 AnimPlayerQuad* slidePlayer(QuadEffectManager& quads) {
   if (Scene::VOLUME_SLIDE_ANIM >= quads.players.length) return nullptr;
   return quads.players[Scene::VOLUME_SLIDE_ANIM];
-}
-
-void drawLabel(int text, int y) {
-  SDKStringZel s;
-  SDKUtils::getString(text, s);
-  SDKUtils::drawString(s, Scene::VOLUME_LABEL_X, y, Scene::VOLUME_LABEL_ANCHOR);
 }
 
 void restartSound(AppEngine* engine, int sound) {
@@ -107,8 +99,8 @@ void Scene::renderVolumes(midp::Graphics* g) {
   }
   g->setClip(0, 0, engine->getWidth(), engine->getHeight());
   if (volumeLabelsShown()) {
-    drawLabel(SOUND_LABEL_TEXT, soundRow);
-    drawLabel(MUSIC_LABEL_TEXT, musicRow);
+    engine->drawString(g, SOUND_LABEL_TEXT, VOLUME_LABEL_FONT, VOLUME_LABEL_X, soundRow, VOLUME_LABEL_ANCHOR);
+    engine->drawString(g, MUSIC_LABEL_TEXT, VOLUME_LABEL_FONT, VOLUME_LABEL_X, musicRow, VOLUME_LABEL_ANCHOR);
   }
 }
 
