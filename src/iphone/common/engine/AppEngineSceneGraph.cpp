@@ -19,6 +19,7 @@
 #include "iphone/microedition/m3g/Texture2D.h"
 #include "iphone/microedition/m3g/VertexArray.h"
 #include "iphone/microedition/m3g/VertexBuffer.h"
+#include "iphone/microedition/m3g/VertexBuffer.h"
 
 namespace {
 
@@ -330,6 +331,9 @@ void AppEngine::helperAdjustTextureCoords(m3g::Node* n, float offset) {
 
 void AppEngine::helperCommitMesh(m3g::Node* n) {
   Lock hold(sceneGraphLock());
+  // One model's vertex data within one budget: a damaged file cannot commit
+  // more than that.
+  m3g::CommitBudget budget;
   eachMesh(n, [](m3g::Mesh* mesh) { mesh->commit(); });
 }
 
