@@ -362,13 +362,17 @@ m3g::Group* buildChassis(int car) {
   MeshBuilder low;
   low.prism(hull(s, s.sill), -W, W, paintOf);
   add(low.build(127, look));
-  // 25 and 126: the body kit's wider, lower body and its hull.
+  // 25 and 126: the body kit's wider, lower body (arches and skirts) around
+  // the plain one, its waist a little above, so that no faces coincide; the
+  // plain body's cabin stays on top.
+  CarShape k = s;
+  k.waistRear += 0.06f;
+  k.waistFront += 0.06f;
   MeshBuilder kit;
-  kit.prism(lowerBody(s, s.sill - 0.6f), -W - 0.8f, W + 0.8f, paintOf);
-  kit.prism(cabin(s), -cw, cw, paintOf);
+  kit.prism(lowerBody(k, s.sill - 0.6f), -W - 0.8f, W + 0.8f, paintOf);
   add(kit.build(25, look));
   MeshBuilder kitLow;
-  kitLow.prism(hull(s, s.sill - 0.6f), -W - 0.8f, W + 0.8f, paintOf);
+  kitLow.prism(lowerBody(k, s.sill - 0.6f), -W - 0.8f, W + 0.8f, paintOf);
   add(kitLow.build(126, look));
 
   // 20: the glass.
@@ -567,8 +571,10 @@ m3g::Group* buildWheels() {
         disc.push_back({side * (w + 0.05f), rimR * std::sin(a), rimR * std::cos(a)});
       }
       b.face(disc, {side, 0, 0}, rim);
+      // Clear of the sidewall and the rim, so that no faces coincide.
       const float hub = 0.5f + 0.2f * static_cast<float>(k);
-      b.box({side > 0 ? w : -w - 0.5f, -hub, -hub}, {side > 0 ? w + 0.5f : -w, hub, hub}, [rim](V3) { return rim; });
+      b.box({side > 0 ? w + 0.1f : -w - 0.6f, -hub, -hub}, {side > 0 ? w + 0.6f : -w - 0.1f, hub, hub},
+            [rim](V3) { return rim; });
     }
     root->addChild(b.build(DEMO_WHEEL_IDS[k], look));
   }
