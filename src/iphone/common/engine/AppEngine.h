@@ -18,6 +18,8 @@
 //   AppEngineStrings.cpp     string buffers and formatters
 //   AppEngineText.cpp        fonts, wrapped text and drawing text
 //   AppEngineLoading.cpp     image groups and the loading screen
+//   AppEngineSoftKeys.cpp    soft keys, the title bar and the tickers
+//   AppEngineWindows.cpp     the dialog window
 // and the data areas add their own (the tables' loaders and getters).
 #pragma once
 
@@ -30,6 +32,7 @@
 #include "iphone/common/engine/EventData.h"
 #include "iphone/common/engine/TrackData.h"
 #include "iphone/common/engine/TunerShop.h"
+#include "iphone/generic/AnimPlayer.h"
 #include "iphone/generic/AnimationManager.h"
 #include "iphone/generic/AnimationManager3D.h"
 #include "iphone/generic/JukeboxBGM.h"
@@ -860,6 +863,167 @@ class AppEngine : public midp::Canvas, public midp::PlayerListener {
   int loadingTip = -1;
   int loadingShowTimer = 0;
   int loadingFadeTimer = 0;
+
+  // ---- UI: soft keys, title bar and tickers (AppEngineSoftKeys.cpp) ----
+  // Soft-key commands are the bits 1, 2, 4, 8 and 16 (0 none); any other
+  // value has no button: it shows nothing and hits nothing.
+
+  static constexpr int SOFT_KEY_COMMANDS = 5;
+  // Per command 1, 2, 4, 8, 16: slide (keyframe 1 shown, 0 hidden) and press
+  // animations, touch mesh and press sound of group 1.
+  static const int SOFT_KEY_SLIDE_ANIMS[SOFT_KEY_COMMANDS];
+  static const int SOFT_KEY_PRESS_ANIMS[SOFT_KEY_COMMANDS];
+  static const int SOFT_KEY_MESHES[SOFT_KEY_COMMANDS];
+  static const int SOFT_KEY_SOUNDS[SOFT_KEY_COMMANDS];
+  static constexpr int TITLE_GROUP = 55;
+  static constexpr int TITLE_EMPTY_GROUP = 69;
+  static constexpr int TITLE_ONLY_GROUP = 70;
+  static constexpr int TITLE_TWO_LINE_MESH = 368;
+  static constexpr int TITLE_ANCHOR_MESH = 371;
+  static constexpr int TITLE_SLIDE_ANIM = 123;
+  static constexpr int TITLE_FONT = 10;
+  static constexpr int SUBTITLE_FONT = 9;
+  static constexpr int TICKERS = 2;
+  static constexpr int TICKER_DELAY_MS = 1500;
+  static constexpr int TICKER_GAP = 20;
+
+  // The index 0-4 of a command, -1 for a value without a button.
+  static int softKeyIndex(int command);
+  // Records the request and applies it.
+  void setSoftKeys(int first, int second);
+  // Leaves text-message mode (keys: nothing and 2) and applies the request.
+  void unsetSMSKeys();
+  void setSMSKeys();
+  // Slides the buttons of the shown commands out and those wanted in; a key
+  // whose press animation runs keeps its buttons until the press ends.
+  void setRealSoftKeys();
+  // Ends finished presses (and makes a swap deferred by one).
+  void updateSoftKeys(int dt);
+  bool isSoftKeysAnimating();
+  // The command whose shown button lies under (x, y), its press started;
+  // 0 for none, while a button slides or while its press runs.
+  int getSoftKeyCommandIDAt(int x, int y);
+
+  // Text ids; 2 = none.
+  void initTitle(int title, int subtitle);
+  void clearTitle();
+  // Hides group 55 whenever the slide rests at keyframe 0.
+  void updateTitle(int dt);
+  void renderTitle(midp::Graphics* g);
+  // Advances the two tickers (nothing draws them).
+  void updateScrollers(long long dt);
+
+  // The overlay's animation player, or null.
+  AnimPlayerQuad* quadAnim(int anim);
+  bool isQuadAnimPlaying(int anim);
+  // The keyframe the player last reached or left (0 without a player).
+  int quadAnimKeyframe(int anim);
+  // stopMedia then playMedia at 100 of an interface sound.
+  void restartInterfaceSound(int sound);
+  void playInterfaceSound(int sound);
+
+  // ---- Members: soft keys, title bar and tickers ----
+
+  int softKeyRequested1 = 0;
+  int softKeyRequested2 = 0;
+  int softKeyShown1 = 0;
+  int softKeyShown2 = 0;
+  int softKeyPressed1 = 0;
+  int softKeyPressed2 = 0;
+  bool smsSoftKeys = false;
+  int titleText = 2;
+  int subtitleText = 2;
+  // Text id (-1: the entry's own text), text, elapsed ms, width and offset
+  // in pixels.
+  int tickerTextId[TICKERS] = {-1, -1};
+  SDKStringZel tickerText[TICKERS];
+  long long tickerElapsed[TICKERS] = {};
+  int tickerWidth[TICKERS] = {};
+  int tickerOffset[TICKERS] = {};
+
+  // ---- UI: the dialog window (AppEngineWindows.cpp) ----
+
+  static constexpr int WINDOW_CLOSED = 0;
+  static constexpr int WINDOW_OPEN = 1;
+  static constexpr int WINDOW_OPENING = 2;
+  static constexpr int WINDOW_CLOSING = 3;
+  static constexpr int WINDOW_PORTRAIT_ENTERING = 4;
+  static constexpr int WINDOW_MESSAGE_SHOWN = 5;
+  static constexpr int WINDOW_PORTRAIT_LEAVING = 6;
+  static constexpr int WINDOW_BUTTON_PRESSED = 7;
+  // Flags of initWindow.
+  static constexpr int WINDOW_WRAP = 1;
+  static constexpr int WINDOW_PAGED = 2;
+  static constexpr int WINDOW_COUNTER = 4;
+  static constexpr int WINDOW_YES_BUTTON = 8;
+  static constexpr int WINDOW_NO_BUTTON = 16;
+  static constexpr int WINDOW_TITLE_STRIP = 32;
+  static constexpr int WINDOW_EXTRA = 64;
+  static constexpr int WINDOW_LAYER = 4;
+  static constexpr int WINDOW_EXTRA_MESH = 352;
+  static constexpr int WINDOW_BACKING_MESH = 353;
+  static constexpr int WINDOW_TITLE_MESH = 354;
+  static constexpr int WINDOW_YES_MESH = 355;
+  static constexpr int WINDOW_NO_MESH = 358;
+  static constexpr int WINDOW_YES_GROUP = 67;
+  static constexpr int WINDOW_NO_GROUP = 68;
+  static constexpr int PANEL_HEADER_MESH = 25;
+  static constexpr int WINDOW_OPEN_ANIM = 119;
+  static constexpr int WINDOW_YES_PRESS_ANIM = 117;
+  static constexpr int WINDOW_NO_PRESS_ANIM = 118;
+  static constexpr int WINDOW_FONT = 1;
+  static constexpr int TEXT_PAGE = 110;
+  static constexpr int TEXT_PAGE_OF = 111;
+  static constexpr int PORTRAIT_LEAVE_ANIM = 16;
+  static constexpr int PORTRAIT_ENTER_ANIM = 17;
+  static constexpr int PORTRAIT_CHANGE_MS = 4000;
+  static constexpr int SOUND_MESSAGE_OPEN = 19;
+  static constexpr int SOUND_MESSAGE_NEXT = 20;
+  static constexpr int SOUND_YES = 4;
+  static constexpr int SOUND_NO = 5;
+  // The page strings' room: more pages show 99.
+  static constexpr int PAGE_DIGITS = 2;
+
+  // Opens the window over (x, y, w, h) (the first two ints are not used);
+  // text id 2: no text. A step list of which no step would be shown opens
+  // nothing.
+  void initWindow(int, int, int textId, const midp::array<CutsceneStep>& steps, int flags, int x, int y, int w, int h,
+                  int textAnchor);
+  // The openers.
+  void initWindowSms(const midp::array<CutsceneStep>& steps, int ignored, bool skipRead);
+  void initWindowMultiPageText(int a, int b, int textId);
+  void initWindowMessageBox(int textId);
+  void initWindowConfirm(int textId, int y, int h);
+  void initWindowDecline(int textId, int y, int h);
+  void initWindowStatsTitled(int lines, int font, int extra);
+  void initWindowCarsUnlocked(int textId);
+  void updateWindow(int dt);
+  void renderWindow(midp::Graphics* g);
+  // A release on a button of an open window.
+  void windowPointerReleased(int x, int y);
+  // The next page (cycling), or the next message.
+  void nextPage();
+  void clearWindow(bool immediate);
+  // The first step from `from` a text-message window would show, else -1.
+  static int findWindowStep(const midp::array<CutsceneStep>& steps, int from, bool skipRead);
+
+  // ---- Members: the window ----
+
+  int windowState = WINDOW_CLOSED;
+  int windowAnswer = 0;
+  int windowTextX = 0, windowTextY = 0, windowTextW = 0, windowTextH = 0;
+  int windowTextAnchor = 0;
+  int windowTextPointX = -1, windowTextPointY = -1;
+  int windowCounterX = -1, windowCounterY = -1;
+  int windowPage = -1, windowPageCount = -1, windowLinesPerPage = -1;
+  SDKStringZel windowPageText;
+  SDKStringZel windowPageCountText;
+  midp::array<CutsceneStep> windowSteps;
+  int windowStep = 0;
+  int windowStepTimer = 0;
+  bool windowSkipRead = false;
+  int windowPortraitX = 0, windowPortraitY = 0;
+  AnimPlayer windowPortrait;
 
  private:
   // The constructor's part of the data areas: the cache flags function.

@@ -62,7 +62,7 @@ void AppEngine::update(int dt) {
   restartPendingMovie();
   if (jukebox) jukebox->update();
   dt = std::min(dt, MAX_FRAME_DT);
-  // The soft keys are updated here.
+  updateSoftKeys(dt);
   if (pendingSceneId != -1) {
     const int id = pendingSceneId, param = pendingSceneParam;
     pendingSceneId = -1;
