@@ -9,6 +9,8 @@
 
 #include "Areas.h"
 #include "MoreGames/Source/App/MoreGames_DataWriter.h"
+#include "platform/fs/FileSystem.h"
+#include "platform/media/MovieWriter.h"
 
 namespace demodata {
 
@@ -69,8 +71,9 @@ void put16(Bytes& b, uint16_t v) {
 // (r, g, b, a) in 0..255, in the pack format's layout.
 template <typename F>
 Bytes drawTexture(int format, int size, F colour) {
+  // Rows bottom first: the module draws the first stored row at the bottom.
   Bytes out;
-  for (int y = 0; y < size; ++y)
+  for (int y = size - 1; y >= 0; --y)
     for (int x = 0; x < size; ++x) {
       int c[4];
       colour(x, y, c);
@@ -191,6 +194,15 @@ bool writeMoreGames(const Bundle& bundle) {
     ok = bundle.write("moregames/" + moregames::writer::cardImageFileName(c.id),
                       moregames::writer::cardImage(static_cast<uint16_t>(c.width), static_cast<uint16_t>(c.height),
                                                    drawCard(c.id, c.width, c.height), c.compress));
+  }
+  // The trailer the first entry's play button shows: a second of colours.
+  if (ok) {
+    platform::media::MovieContent movie;
+    movie.frames = 10;
+    movie.fps = 10;
+    movie.colours = {0x5252A0, 0xA05252, 0x52A052, 0xDEDEDE};
+    ok = platform::fs::createFolders(bundle.path("moregames/Movies")) &&
+         platform::media::writeMovie(bundle.path("moregames/Movies/trailer.mov"), movie);
   }
   return ok || fail("cannot write the promotion module's files");
 }

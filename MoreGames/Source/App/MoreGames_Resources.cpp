@@ -97,7 +97,10 @@ void setImageTexture(Core_Texture* texture) {
 }
 
 // A loading error: event 11, then the outcome for its kind and state.
+unsigned g_errors = 0;
+
 void resourcesError(int kind) {
+  ++g_errors;
   MoreGames_Events_Send(MoreGames_EventError, nullptr);
   if (kind == 4) {
     g_state = MoreGames_ResFailed;
@@ -398,6 +401,7 @@ bool MoreGames_LoadResources(const char* path, uint16_t optionFlags) {
     return false;
   }
   g_header = {};
+  g_errors = 0;
   std::memset(g_headerBytes, 0, sizeof g_headerBytes);
   g_hostFlags = optionFlags;
   g_languageBits = Core_GetSystemLanguage();
@@ -487,6 +491,7 @@ MoreGames_ImageSlot* MoreGames_GetImageSlot(int slot) {
 }
 
 bool MoreGames_Resources_IsReady() { return g_ready; }
+unsigned MoreGames_Resources_ErrorCount() { return g_errors; }
 bool MoreGames_Resources_IsLoading() { return g_state != MoreGames_ResIdle; }
 MoreGames_ResourcesState MoreGames_Resources_GetState() { return g_state; }
 uint16_t MoreGames_GetOptionFlags() { return g_header.optionFlags; }

@@ -82,6 +82,8 @@ unsigned MoreGames_GetEntryCount();
 MoreGames_ImageSlot* MoreGames_GetImageInfo(unsigned index, bool front);
 MoreGames_ImageSlot* MoreGames_GetImageSlot(int slot);
 bool MoreGames_Resources_IsReady();
+// Loading errors reported (event 11) since the last MoreGames_LoadResources.
+unsigned MoreGames_Resources_ErrorCount();
 bool MoreGames_Resources_IsLoading();
 MoreGames_ResourcesState MoreGames_Resources_GetState();
 // The catalogue's option flags with the host's ORed in.
