@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -151,14 +152,46 @@ class TrackObjectTest : public ::testing::Test {
     engine->jukebox = nullptr;
     delete engine->mediaManager;
     engine->mediaManager = sounds = new SoundLog();
+    // A car to race (a fresh career owns none), with its steering and
+    // nitro as a race's start sets them.
+    engine->rmsSetActiveCarIndex(0);
+    engine->setCarNowRacingParameters();
     seed(12345);
     makeScene(circuit);
   }
 
   void makeScene(bool circuit) {
+    makeScene(demodata::buildDemoSpline(circuit ? demodata::demoCircuit() : demodata::demoSprint()));
+  }
+  // A scene on a spline of the test's own (count 0: the scene takes it).
+  void makeScene(NonUniformSpline* spline) {
     delete scene;
-    NonUniformSpline* spline = demodata::buildDemoSpline(circuit ? demodata::demoCircuit() : demodata::demoSprint());
     scene = new RecordingScene(spline);
+  }
+
+  // An open strip along +z, a node every 10 units, with the given corner
+  // ratings (a node per rating); flags and lighting by node when given.
+  static NonUniformSpline* strip(const std::vector<int>& ratings, const std::vector<int>& flags = {},
+                                 const std::vector<int>& lighting = {}) {
+    auto* s = new NonUniformSpline();
+    for (size_t i = 0; i < ratings.size(); ++i)
+      s->addNode(0, 0, static_cast<int>(i) * 10 * ONE, ratings[i], i < flags.size() ? flags[i] : 0,
+                 i < lighting.size() ? lighting[i] : 0, 0);
+    s->buildSpline(false);
+    return s;
+  }
+
+  // Gear tables of n gears.
+  static midp::array<int> table(std::initializer_list<int> values) {
+    midp::array<int> a(static_cast<int>(values.size()));
+    int i = 0;
+    for (int v : values) a[i++] = v;
+    return a;
+  }
+  // Bands {0-4, 3-7, 6-10} with accelerations {2.0, 1.5, 1.0}.
+  static void threeGears(TrackObject* o) {
+    o->setNumGears(3);
+    o->setGearData(table({2 * ONE, 3 * ONE / 2, ONE}), table({0, 3 * ONE, 6 * ONE}), table({4 * ONE, 7 * ONE, 10 * ONE}));
   }
 
   // The engine's generator and a copy of it in the same state.

@@ -163,6 +163,46 @@ class TrackObject {
   // setColliding (the rig itself comes with the car presentation).
   void updateAnimRig(int dt);
 
+  // ---- Speed and gearbox ----
+
+  static constexpr int GEARCHANGE_DELAY_TIME_F = 3276;           // 0.05 s
+  static constexpr int GEARCHANGE_BOOSTING_DELAY_TIME_F = 3276;  // 0.05 s
+  static constexpr int DEFAULT_OFFTRACK_BRAKING_F = 4 << 16;
+  static constexpr int DEFAULT_FAR_OFFTRACK_BRAKING_F = 5 << 16;
+  static const int CORNER_SPEED_FACTORS[4];
+  // The environment model on which nobody is slowed off the road.
+  static constexpr int NO_OFFROAD_ENVIRONMENT = 38;
+  static constexpr int GEAR_SOUND_VOLUME = 25;
+
+  // Shares the car table's arrays; the tutorial opponent takes doubled
+  // copies. numGears is set first (setNumGears).
+  void setGearData(const midp::array<int>& accel, const midp::array<int>& minSpeed,
+                   const midp::array<int>& maxSpeed);
+  // The gears in use: the smallest of numGears and the three lengths.
+  int gearCount() const;
+  // A gear outside the tables is ignored.
+  void setCurrentGear(int g);
+  void updateSpeed(int dt);
+  // The speed at which the object advances along the spline.
+  int getCornerSpeedF() const;
+  void setBoosting(bool on);
+  void updateMotion(int dt);
+
+  // ---- Lateral motion and placement ----
+
+  void updateAILateralPosition(int dt);
+  void updateLateralPosition(int dt);
+  void updateSpline(int dt);
+  void updateWorldPos();
+  void updateNodes();
+  void updateRecentering(int dt);
+  // The civilians' spin towards yawTarget.
+  void updateRagdollSpin(int dt);
+  // The yaw from the lateral motion, for AI cars.
+  void updateSteeringYaw();
+  // The tint from the track's lighting; nothing until the car presentation.
+  void updateTrackLighting() {}
+
   // ---- Queries ----
 
   static bool isCivilian(int type) { return type == 5 || type == 6 || type == 9; }
@@ -430,4 +470,10 @@ class TrackObject {
 
  private:
   void freePlayerSounds();
+  void updatePlayerSpeed(int t);
+  void updateAISpeed(int t);
+  // The braking ramp's deceleration of this frame.
+  int brakingStep(int t);
+  void updateGears(int t);
+  void applyCornerDrag(int t);
 };
