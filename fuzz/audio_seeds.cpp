@@ -1,10 +1,10 @@
 // Seeds of audio_fuzz: short sounds written by the platform's sound writer
-// in every container and encoding it stores.
+// in every container and encoding it stores, and the bundle's short ones.
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "FuzzSupport.h"
+#include "SeedSupport.h"
 #include "platform/audio/AudioFile.h"
 
 int main(int argc, char** argv) {
@@ -33,5 +33,7 @@ int main(int argc, char** argv) {
     ok = platform::audio::writeSoundFile(dir + "/" + s.name, s.kind, s.encoding, s.channels, 8000, samples.data(),
                                          FRAMES) &&
          ok;
+  fuzzsupport::copyBundleFiles(dir, ".wav", 32768);
+  fuzzsupport::copyBundleFiles(dir, ".caf", 32768);
   return ok ? 0 : 1;
 }

@@ -1,6 +1,8 @@
-// Seeds of font_fuzz: descriptors written by the font writer.
+// Seeds of font_fuzz: descriptors written by the font writer, the bundle's
+// among them.
 #include <string>
 
+#include "SeedSupport.h"
 #include "TextBank.h"
 
 int main(int argc, char** argv) {
@@ -22,5 +24,6 @@ int main(int argc, char** argv) {
     }
     ok = fuzzsupport::writeFile(dir + "/font-" + std::to_string(n++) + ".rff", bytes) && ok;
   }
+  fuzzsupport::copyBundleFiles(dir, ".rff", 65536);
   return ok ? 0 : 1;
 }

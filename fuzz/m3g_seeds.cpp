@@ -1,11 +1,13 @@
 // Writes small .m3g files of every type the loader builds into a folder,
-// and copies the exporter's sample beside them: the seed corpus of m3g_fuzz.
+// and copies the exporter's sample and the bundle's small files beside
+// them: the seed corpus of m3g_fuzz.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
-#include "m3g/Scenes.h"
+#include "SeedSupport.h"
 #include "iphone/microedition/m3g/M3GWriter.h"
+#include "m3g/Scenes.h"
 
 using namespace m3g;
 
@@ -45,5 +47,6 @@ int main(int argc, char** argv) {
     if (e.path().extension() == ".m3g")
       std::filesystem::copy_file(e.path(), dir + "/" + e.path().filename().string(),
                                  std::filesystem::copy_options::overwrite_existing, ec);
+  fuzzsupport::copyBundleFiles(dir, ".m3g", 8192);
   return 0;
 }

@@ -1,8 +1,9 @@
-// Seeds of png_fuzz: pictures written by the platform's PNG writer.
+// Seeds of png_fuzz: pictures written by the platform's PNG writer, and the
+// bundle's pictures (written by the same writer) that are small.
 #include <string>
 #include <vector>
 
-#include "FuzzSupport.h"
+#include "SeedSupport.h"
 #include "platform/image/Png.h"
 
 int main(int argc, char** argv) {
@@ -21,5 +22,6 @@ int main(int argc, char** argv) {
     }
     ok = fuzzsupport::writeFile(dir + "/" + std::to_string(s.w) + "x" + std::to_string(s.h) + ".png", png) && ok;
   }
+  fuzzsupport::copyBundleFiles(dir, ".png", 16384);
   return ok ? 0 : 1;
 }
