@@ -43,10 +43,10 @@ IndexBuffer* strip(int first = 0, int length = 3) {
   return new TriangleStripArray(first, lengths);
 }
 
-// Two new objects of a kind, the one at the lower address first.
+// Two new objects of a kind, the one made first first.
 template <class T>
 std::pair<T*, T*> ordered(T* a, T* b) {
-  if (reinterpret_cast<uintptr_t>(b) < reinterpret_cast<uintptr_t>(a)) std::swap(a, b);
+  if (b->getSerial() < a->getSerial()) std::swap(a, b);
   return {a, b};
 }
 

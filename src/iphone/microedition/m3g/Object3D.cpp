@@ -1,5 +1,6 @@
 #include "iphone/microedition/m3g/Object3D.h"
 
+#include <atomic>
 #include <vector>
 
 #include "iphone/microedition/Number.h"
@@ -9,7 +10,12 @@ namespace m3g {
 
 MIDP_CLASS_IMPL(Object3D, Object3DClass, "javax.microedition.m3g.Object3D", nullptr)
 
-Object3D::Object3D() : m_userID(0), m_animationTracks(nullptr) {}
+namespace {
+std::atomic<uint64_t> s_nextSerial{1};
+}  // namespace
+
+Object3D::Object3D()
+    : m_userID(0), m_animationTracks(nullptr), m_serial(s_nextSerial.fetch_add(1, std::memory_order_relaxed)) {}
 
 Object3D::~Object3D() {
   midp::releaseRef(m_animationTracks);

@@ -2,6 +2,7 @@
 // search by user id, duplication and class ids.
 #pragma once
 
+#include <cstdint>
 #include <type_traits>
 
 #include "iphone/microedition/VectorSE.h"
@@ -106,6 +107,11 @@ class Object3D : public midp::Object {
   // Written by the loader and by duplication.
   int m_userID;
 
+  // This object's place in the order objects were made (from 1, never
+  // reused): the render queue orders state by it, so frames are the same on
+  // every run wherever the objects were allocated.
+  uint64_t getSerial() const { return m_serial; }
+
  protected:
   // Counts `ref` (when not null) as reference n and writes it when the array
   // has room; returns the new count.
@@ -117,6 +123,7 @@ class Object3D : public midp::Object {
  private:
   midp::VectorSE<AnimationTrack>* m_animationTracks;
   midp::array<Object3D*> m_references;  // scratch of animate
+  const uint64_t m_serial;
 };
 
 MIDP_METACLASS(Object3DClass)

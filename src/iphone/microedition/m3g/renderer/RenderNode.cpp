@@ -1,18 +1,22 @@
 #include "iphone/microedition/m3g/renderer/RenderNode.h"
 
-#include <cstdint>
-
 #include "iphone/microedition/m3g/Appearance.h"
 #include "iphone/microedition/m3g/CompositingMode.h"
+#include "iphone/microedition/m3g/Fog.h"
+#include "iphone/microedition/m3g/IndexBuffer.h"
+#include "iphone/microedition/m3g/PolygonMode.h"
+#include "iphone/microedition/m3g/Texture2D.h"
+#include "iphone/microedition/m3g/VertexBuffer.h"
 
 namespace m3g {
 
 namespace {
 
-// -1, 0 or 1 as a's address is below, equal to or above b's.
-int compareAddress(const void* a, const void* b) {
-  uintptr_t x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
-  return x < y ? -1 : x > y ? 1 : 0;
+// -1, 0 or 1 as a was made before, is, or was made after b; null first.
+int compareObjects(const Object3D* a, const Object3D* b) {
+  if (a == b) return 0;
+  if (!a || !b) return a ? 1 : -1;
+  return a->getSerial() < b->getSerial() ? -1 : 1;
 }
 
 // Fog and textures exist only on a full appearance.
@@ -31,20 +35,20 @@ bool RenderNode::operator<(const RenderNode& other) const {
   if (appearance != other.appearance) {
     const Appearance* a = full(appearance);
     const Appearance* b = full(other.appearance);
-    const void* keysA[5] = {a ? a->getTexture(0) : nullptr, a ? a->getTexture(1) : nullptr, a ? a->getFog() : nullptr,
+    const Object3D* keysA[5] = {a ? a->getTexture(0) : nullptr, a ? a->getTexture(1) : nullptr, a ? a->getFog() : nullptr,
                             appearance ? appearance->getCompositingMode() : nullptr,
                             appearance ? appearance->getPolygonMode() : nullptr};
-    const void* keysB[5] = {b ? b->getTexture(0) : nullptr, b ? b->getTexture(1) : nullptr, b ? b->getFog() : nullptr,
+    const Object3D* keysB[5] = {b ? b->getTexture(0) : nullptr, b ? b->getTexture(1) : nullptr, b ? b->getFog() : nullptr,
                             other.appearance ? other.appearance->getCompositingMode() : nullptr,
                             other.appearance ? other.appearance->getPolygonMode() : nullptr};
     for (int i = 0; i < 5; ++i) {
-      int c = compareAddress(keysA[i], keysB[i]);
+      int c = compareObjects(keysA[i], keysB[i]);
       if (c != 0) return c < 0;
     }
   }
-  int c = compareAddress(vertexBuffer, other.vertexBuffer);
+  int c = compareObjects(vertexBuffer, other.vertexBuffer);
   if (c != 0) return c < 0;
-  return compareAddress(indexBuffer, other.indexBuffer) < 0;
+  return compareObjects(indexBuffer, other.indexBuffer) < 0;
 }
 
 }  // namespace m3g

@@ -24,7 +24,8 @@ struct RenderNode {
   // Drawn before `other`: lower layer; then REPLACE before any other
   // blending; then, for different appearances, the lower texture 0,
   // texture 1, fog, compositing mode and polygon mode; then the lower vertex
-  // buffer and index buffer. Addresses compare unsigned, null lowest.
+  // buffer and index buffer. Objects compare by the order they were made
+  // (Object3D::getSerial), null lowest.
   bool operator<(const RenderNode& other) const;
 };
 
