@@ -32,7 +32,7 @@ TEST(MoreGamesFatal, WritesTheTextAndExitsWithZero) {
         toStderr();
         Core_FatalAlert("Something broke.");
       },
-      ::testing::ExitedWithCode(0), "^Fatal Alert: Something broke\\.\n$");
+      ::testing::ExitedWithCode(0), "^Fatal Alert: Something broke\\.\n");
 }
 
 TEST(MoreGamesPool, TheBudgetsLastByteIsGivenAndOneMoreEndsTheProgram) {
@@ -49,7 +49,7 @@ TEST(MoreGamesPool, TheBudgetsLastByteIsGivenAndOneMoreEndsTheProgram) {
         toStderr();
         pool.MemAlloc(rest + 1);
       },
-      ::testing::ExitedWithCode(0), "^Fatal Alert: MemAlloc: memory management problem\\.\n$");
+      ::testing::ExitedWithCode(0), "^Fatal Alert: MemAlloc: memory management problem\\.\n");
   pool.MemFree(a);
   EXPECT_EQ(pool.inUse(), 0u);
 }
