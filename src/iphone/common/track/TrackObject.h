@@ -203,6 +203,62 @@ class TrackObject {
   // The tint from the track's lighting; nothing until the car presentation.
   void updateTrackLighting() {}
 
+  // ---- The frame and the behaviours ----
+
+  // One frame of the object: timers, blinking, behaviour, motion, collision
+  // animation, the slipstream offer, traffic culling. Stops as soon as the
+  // object is freed.
+  void update(int dt);
+  void updateTypePlayer(int dt);
+  void updateTypeTutorialEnemy(int dt);
+  void updateTypeCivilian(int dt);
+  void updateTypeCivLateral(int dt);
+  void updateTypeFollower();
+  void updateTypeEffect();
+  // Steps of later parts: nothing yet (the racer and chaser AI, the engine
+  // sound, the presentation's roll, wheels and smoke).
+  void updateTypeEnemy(int) {}
+  void updateAIBoost(int) {}
+  void updateTypeAttacker(int) {}
+  void updateEngineSound(int) {}
+  int updateAvoidance(int) { return targetLateralPos; }
+  void updateCornerRoll(int) {}
+  void updateWheelRotation(int) {}
+  void updateWheelSmoke(int) {}
+
+  static constexpr int FOLLOWER_LEAD = 10 << 16;
+  static constexpr int BLINK_PERIOD = 360;
+  static constexpr int BLINK_TIME = 1080;
+  static constexpr int SOUND_LIT_STRETCH = 136;
+  static constexpr int SOUND_HORN = 147;
+  static constexpr int LIGHTING_LIT_MASK = 0x1C0;
+
+  // ---- Collisions and damage ----
+
+  static constexpr int CANIM_ROWS = 20;
+  static constexpr int CANIM_STRIDE = 66;
+  // Keyframes of six ints: duration (16.16 s), pitch, yaw, roll (16.16
+  // radians), lateral speed (per second) and height; a row of length 1
+  // holds the car rig's clip instead.
+  static const int CANIMS[CANIM_ROWS][CANIM_STRIDE];
+  static const int CANIMS_LENGTHS[CANIM_ROWS];
+  static constexpr int COLLISION_COOLDOWN = 1000;
+  static constexpr int RIG_SPEED = 128;
+  static constexpr int SOUND_GROUPS = 12;
+
+  // Starts collision animation `row`; side 0 mirrors it.
+  void playBumpAnim(int row, int side);
+  void hitObstacle(int side);
+  void startDramaticCrash(int row);
+  void updateCollision(int dt);
+  void updateCannedCollision(int t);
+  void onCollision(TrackObject* other);
+  void inflictDamage(int d);
+  // The full extents across and along the track of the car's box turned by
+  // the collision yaw.
+  int getRotatedWidth() const;
+  int getRotatedLength() const;
+
   // ---- Queries ----
 
   static bool isCivilian(int type) { return type == 5 || type == 6 || type == 9; }
@@ -476,4 +532,9 @@ class TrackObject {
   int brakingStep(int t);
   void updateGears(int t);
   void applyCornerDrag(int t);
+  void offerSlipstream();
+  // True when the object was culled.
+  bool cullTraffic();
+  void clearProximity();
+  void runDownSpeed(int t);
 };
