@@ -10,6 +10,7 @@
 
 #include "iphone/common/engine/AppEngine.h"
 #include "iphone/common/engine/AppEngineThread.h"
+#include "iphone/common/menu/SceneMenu.h"
 #include "iphone/generic/JukeboxBGM.h"
 #include "iphone/generic/MediaManager.h"
 #include "iphone/microedition/media/Player.h"
@@ -212,9 +213,14 @@ TEST_F(EngineAudio, OtherAudioAndASilentJukeboxShowTheNoticeOnce) {
       EXPECT_TRUE(engine->isVideoPlaying());
       EXPECT_EQ(engine->fadeLevel, AppEngine::FADE_CLEAR);
       EXPECT_FALSE(engine->fading);
+      // The message box of text 424, drawn over black from the next frame.
+      EXPECT_NE(engine->windowState, AppEngine::WINDOW_CLOSED);
+      game.frames(10);
       const platform::gl::Frame f = game.lastFrame();
-      EXPECT_EQ(f.pixel(240, 160) & 0xFFFFFFu, 0u);
-      EXPECT_EQ(f.pixel(10, 10) & 0xFFFFFFu, 0u);
+      for (auto [x, y] : {std::pair{5, 5}, {474, 5}, {5, 314}, {474, 314}})
+        EXPECT_EQ(f.pixel(x, y) & 0xFFFFFFu, 0u) << x << "," << y;
+      EXPECT_NE(f.pixel(240, 160) & 0xFFFFFFu, 0u);
+      EXPECT_NE(f.pixel(240, 160) & 0xFFFFFFu, unsigned(SceneMenu::BACKDROP));
       game.touchDown(1, 100, 100);
       game.frame();
       EXPECT_TRUE(engine->noticeUp.load());

@@ -144,6 +144,7 @@ void AppEngine::finishStoppedMovie() {
     if (jukebox) jukebox->resume();
   } else if (otherAudioWasPlaying && !noticeShown) {
     noticeText = NOTICE_TEXT;
+    initWindowMessageBox(NOTICE_TEXT);
     resetFade();
     noticeUp.store(true);
     noticeShown = true;
@@ -177,6 +178,7 @@ void AppEngine::stopMovieForPause() {
 void AppEngine::renderVideoNotification(midp::Graphics* g) {
   g->setColor(0x000000);
   g->fillRect(0, 0, getWidth(), getHeight());
+  renderWindow(g);
 }
 
 void AppEngine::releaseMovie() {

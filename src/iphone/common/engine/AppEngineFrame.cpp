@@ -74,7 +74,7 @@ void AppEngine::update(int dt) {
     currentScene->processKeys(keysHeld, keyCommands);
     processPointerEvents();
     currentScene->update(dt);
-    // The post-movie notice window is updated here (audio hooks).
+    if (noticeUp.load() && !videoPlaying.load()) updateWindow(dt);
   }
   for (int anim : kSoftKeyAnims) quadEffectManager.updateAnim(anim, dt);
 }

@@ -67,9 +67,10 @@ class Scene : public midp::Runnable {
   static constexpr int SOUND_SELECT = 4;
   static constexpr int SOUND_NAVIGATE = 7;
 
-  // Opens the overlay: group 54 shown, sliding in.
+  // Opens the overlay: group 54 shown, sliding in, with its title bar.
   void initVolumesState();
-  // Closes it: sliding out; updateVolumes hides the group at the end.
+  // Closes it: sliding out, the title bar cleared; updateVolumes hides the
+  // group once both have gone.
   void clearVolumesState();
   // type: AppEngine::POINTER_PRESSED, _DRAGGED or _RELEASED.
   void processPointerVolumes(int type, int x, int y, int pointer);

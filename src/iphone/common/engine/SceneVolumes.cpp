@@ -25,9 +25,13 @@ void Scene::initVolumesState() {
   volumePointer = -1;
   engine->quadEffectManager.setGroupVisible(VOLUME_GROUP, true);
   engine->quadEffectManager.playAnim(VOLUME_SLIDE_ANIM, 2);
+  engine->initTitle(VOLUME_TITLE_TEXT, VOLUME_SUBTITLE_TEXT);
 }
 
-void Scene::clearVolumesState() { engine->quadEffectManager.playAnimReverse(VOLUME_SLIDE_ANIM, 0); }
+void Scene::clearVolumesState() {
+  engine->quadEffectManager.playAnimReverse(VOLUME_SLIDE_ANIM, 0);
+  engine->clearTitle();
+}
 
 void Scene::processPointerVolumes(int type, int x, int y, int pointer) {
   switch (type) {
@@ -60,6 +64,7 @@ int Scene::volumeBarWidth(float volume) {
 }
 
 void Scene::updateVolumes(int dt) {
+  engine->updateTitle(dt);
   QuadEffectManager& quads = engine->quadEffectManager;
   if (AnimPlayerQuad* slide = slidePlayer(quads); slide && slide->playing) {
     quads.updateAnim(VOLUME_SLIDE_ANIM, dt);
@@ -83,6 +88,7 @@ bool Scene::volumeLabelsShown() const {
 void Scene::renderVolumes(midp::Graphics* g) {
   QuadEffectManager& quads = engine->quadEffectManager;
   quads.render(g);
+  engine->renderTitle(g);
   const int left = quads.getMeshX(MUSIC_BAR_MESH) - 70;
   const int musicRow = quads.getMeshY(MUSIC_ROW_MESH);
   const int soundRow = quads.getMeshY(SOUND_ROW_MESH);
