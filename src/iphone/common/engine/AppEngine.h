@@ -20,6 +20,9 @@
 //   AppEngineLoading.cpp     image groups and the loading screen
 //   AppEngineSoftKeys.cpp    soft keys, the title bar and the tickers
 //   AppEngineWindows.cpp     the dialog window
+//   AppEngineLists.cpp       item lists
+//   AppEngineIconMenu.cpp    the icon menu
+//   AppEngineCarousel.cpp    the car carousel
 // and the data areas add their own (the tables' loaders and getters).
 #pragma once
 
@@ -1024,6 +1027,149 @@ class AppEngine : public midp::Canvas, public midp::PlayerListener {
   bool windowSkipRead = false;
   int windowPortraitX = 0, windowPortraitY = 0;
   AnimPlayer windowPortrait;
+
+  // ---- UI: item lists (AppEngineLists.cpp) ----
+  // A list is capacity + 8 shorts: count, toggleable mask, toggled mask, 0,
+  // selection, first visible row, rows, direction of the last move, then
+  // the items (text ids, perhaps negated as a mark). Toggle states exist for
+  // items 0-15; an append past the capacity does nothing, and moving the
+  // selection of an empty list does nothing.
+
+  static constexpr int MENU_HEADER = 8;
+  static constexpr int MENU_COUNT = 0;
+  static constexpr int MENU_TOGGLEABLE = 1;
+  static constexpr int MENU_TOGGLED = 2;
+  static constexpr int MENU_SELECTION = 4;
+  static constexpr int MENU_FIRST_VISIBLE = 5;
+  static constexpr int MENU_ROWS = 6;
+  static constexpr int MENU_DIRECTION = 7;
+  static constexpr int MENU_TOGGLE_BITS = 16;
+
+  static midp::array<short> menuMake(int capacity);
+  // Keeps the toggled mask.
+  static void menuClear(midp::array<short>& list);
+  static void menuAppendItem(midp::array<short>& list, int textId, bool toggleable, bool toggled);
+  static void menuAppendItem(midp::array<short>& list, int textId);
+  // Also stores value in element n of values (when it has one).
+  static void menuAppendItem(midp::array<short>& list, int textId, midp::array<int>& values, int value);
+  static short menuGetLength(const midp::array<short>& list);
+  static short menuGetSelection(const midp::array<short>& list);
+  // The selected item's absolute value (0 when the selection holds none).
+  static short menuGetSelectedItem(const midp::array<short>& list);
+  // Item i as stored (0 outside the list).
+  static short menuGetItem(const midp::array<short>& list, int i);
+  static void menuSetSelection(midp::array<short>& list, short index);
+  static void menuSelectNext(midp::array<short>& list);
+  static void menuSelectPrev(midp::array<short>& list);
+  // The last item equal to textId as stored, else item 0.
+  static void menuSelectFromString(midp::array<short>& list, short textId);
+  static int menuItemIsToggled(const midp::array<short>& list, int i);
+  static void menuSetItemToggled(midp::array<short>& list, int i, bool on);
+
+  // ---- UI: the icon menu (AppEngineIconMenu.cpp) ----
+
+  static constexpr int ICON_MENU_SLOTS = 6;
+  static const int ICON_MENU_BUTTON_GROUPS[ICON_MENU_SLOTS];
+  static const int ICON_MENU_BUTTON_MESHES[ICON_MENU_SLOTS];
+  static const int ICON_MENU_ICON_MESHES[ICON_MENU_SLOTS];
+  // By the number of buttons, 1-6 (-1 none).
+  static const int ICON_MENU_SLIDE_ON_ANIMS[ICON_MENU_SLOTS];
+  static const int ICON_MENU_SLIDE_OFF_ANIMS[ICON_MENU_SLOTS];
+  static constexpr int ICON_MENU_CLOSED = 0;
+  static constexpr int ICON_MENU_IDLE = 1;
+  static constexpr int ICON_MENU_OPENING = 2;
+  static constexpr int ICON_MENU_CLOSING = 3;
+  static constexpr int ICON_MENU_CHOSEN = 4;
+  static constexpr int ICON_MENU_PRESSED = 5;
+  static constexpr int ICON_MENU_PRESSED_OFF = 6;
+  static constexpr int ICON_MENU_GROUP = 51;
+  static constexpr int ICON_MENU_STRIP_MESH = 329;
+  static constexpr int ICON_MENU_HIGHLIGHT_GROUP = 57;
+  static constexpr int ICON_MENU_BUBBLE_GROUP = 65;  // and 66, the second style
+  static constexpr int ICON_MENU_RING_MESH = 330;    // and 331
+  static constexpr int ICON_MENU_TAIL_MESH = 332;    // and 333
+  static constexpr int ICON_MENU_BUBBLE_LEFT = 334;
+  static constexpr int ICON_MENU_BUBBLE_MIDDLE = 335;
+  static constexpr int ICON_MENU_BUBBLE_RIGHT = 336;
+  static constexpr int ICON_MENU_BUBBLE_ANIM = 105;
+  static constexpr int ICON_MENU_BACKDROP_ANIM = 106;
+  static constexpr int ICON_MENU_FONT = 14;
+  // The item whose highlight takes the second style.
+  static constexpr int ICON_MENU_SECOND_STYLE_TEXT = 29;
+  static constexpr int ICON_BUTTON_TEXTURE = 158;
+  static constexpr int ICON_BUTTON_TEXTURE_ALT = 160;
+  static constexpr int ICON_TEXTURE_ALT = 170;
+  static constexpr int SOUND_ICON_NAVIGATE = 7;
+  static constexpr int SOUND_ICON_OPEN = 14;
+  static constexpr int SOUND_ICON_CLOSE = 15;
+
+  // Opens the menu on the list's first 6 items, centred on row y (no items:
+  // nothing opens).
+  void initIconMenu(midp::array<short>& items, midp::array<int>& iconTextures, int y);
+  // 1 in the one update that reports the chosen item (the selection).
+  int updateIconMenu(int dt);
+  void renderIconMenu(midp::Graphics* g);
+  void iconMenuPressed(int x, int y, int pointer);
+  void iconMenuDragged(int x, int y, int pointer);
+  void iconMenuReleased(int x, int y, int pointer);
+  // Highlights the button under (x, y) and lays out its bubble.
+  void iconMenuProcessPointer(int x, int y);
+  void clearIconMenu(int alsoBackdrop);
+
+  // ---- UI: the car carousel (AppEngineCarousel.cpp) ----
+
+  static constexpr int CAR_MENU_IDLE = 0;
+  static constexpr int CAR_MENU_OPENING = 1;
+  static constexpr int CAR_MENU_CLOSING = 2;
+  static constexpr int CAR_MENU_CHOSEN = 3;
+  static constexpr int CAR_MENU_CHOSEN_CLOSING = 4;
+  static constexpr int CAR_MENU_ARMED = 5;
+  static constexpr int CAR_MENU_DRAGGING = 6;
+  static constexpr int CAR_MENU_SLIDING = 7;
+  static constexpr int CAR_MENU_GROUP = 17;
+  static constexpr int CAR_MENU_SELECT_MESH = 82;
+  static constexpr int CAR_MENU_AREA_MESH = 84;
+  static constexpr int CAR_MENU_SLIDE_ANIM = 35;
+  static constexpr int CAR_MENU_SELECT_ANIM = 36;
+  static constexpr int CAR_MENU_FLASH_ANIM = 37;
+  static constexpr int CAR_MENU_TOP_SCOPE = 4096;
+  static constexpr int CAR_MENU_DRAG_START = 15;
+  static constexpr int CAR_MENU_AREA_PAD = 15;
+  static constexpr int CAR_MENU_EASE = 327;
+
+  // The slot spacing as drawn and slid, and as flung.
+  int carMenuSpacing();
+  int carMenuFlingSpacing();
+  void initCarMenu(midp::array<short>& items, bool selectable);
+  // 1 in the update in which a car has been chosen.
+  int updateCarMenu(int dt);
+  void renderCarMenu(midp::Graphics* g);
+  // The cars drawn (at most 4) and their x, left to right; centre is the
+  // slot of the selected car, -1 while the row moves.
+  int carMenuRow(int cars[4], int xs[4], int* centre);
+  void carMenuPressed(int x, int y, int pointer);
+  void carMenuDragged(int x, int y, int pointer);
+  // 0 nothing, 1 select tapped, 3 a drag ended.
+  int carMenuReleased(int x, int y, int pointer);
+  void carMenuSlideLeft();
+  void carMenuSlideRight();
+  void enableCarSelectButton(bool enable);
+  void clearCarMenu();
+
+  // ---- Members: lists, icon menu, carousel ----
+
+  int iconMenuState = ICON_MENU_CLOSED;
+  midp::array<short> iconMenuItems;
+  int iconMenuPointer = -1;
+  // The buttons shown (at most 6).
+  int iconMenuCount = 0;
+  int carMenuState = CAR_MENU_IDLE;
+  midp::array<short> carMenuItems;
+  int carMenuOffset = 0;
+  int carMenuTarget = 0;
+  int carMenuPointer = -1;
+  int carMenuPressX = 0;
+  bool carMenuSelectable = false;
 
  private:
   // The constructor's part of the data areas: the cache flags function.
