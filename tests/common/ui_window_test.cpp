@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "GameTables.h"
 #include "WidgetFixture.h"
 #include "iphone/generic/AnimPlayerQuad.h"
 #include "iphone/generic/AnimationManager.h"
@@ -338,6 +339,38 @@ TEST_F(Messages, NextWhileThePortraitMovesChangesNothing) {
   engine->nextPage();
   EXPECT_EQ(engine->windowStep, 1);
   EXPECT_FALSE(list[1].shown);
+}
+
+TEST_F(Messages, TheFirstEventOpensWithAConversationWhoseLastMessageTakesPages) {
+  const Cutscene* c = engine->getEventCutscene(0, 0, 0);
+  ASSERT_EQ(c->steps.length, 5);
+  engine->initWindowSms(c->steps, 0, false);
+  std::vector<int> senders, pages;
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(until(AppEngine::WINDOW_MESSAGE_SHOWN)) << i;
+    senders.push_back(engine->windowPortrait.anim);
+    pages.push_back(engine->windowPageCount);
+    next();
+  }
+  EXPECT_EQ(senders, (std::vector<int>{2, 2, 2, 6, 6}));
+  EXPECT_EQ(pages[0], 1);
+  EXPECT_GT(pages[4], 1);
+  ASSERT_TRUE(until(AppEngine::WINDOW_CLOSED));
+}
+
+TEST_F(Window, TheHelpTextPagesUnderTheSoftKeys) {
+  engine->initWindowMultiPageText(0, 0, demodata::DEMO_HELP_TEXT);
+  EXPECT_GE(engine->getNumWrappedLines(), 25);
+  EXPECT_GT(engine->windowPageCount, 1);
+  EXPECT_NE(engine->windowCounterX, -1);
+  const int key = AppEngine::SOFT_KEY_MESHES[0];
+  const int top = 2 * quads().getMeshTop(key) + quads().getMeshHeight(key);
+  EXPECT_EQ(quads().getMeshTop(AppEngine::WINDOW_BACKING_MESH), top);
+  EXPECT_EQ(quads().getMeshHeight(AppEngine::WINDOW_BACKING_MESH), 320 - top - 8);
+  ASSERT_TRUE(openFully());
+  for (int i = 0; i < engine->windowPageCount; ++i) engine->nextPage();
+  EXPECT_EQ(engine->windowPage, 0);
+  game.frame();
 }
 
 // ---- Frames ----

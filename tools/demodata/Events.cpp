@@ -61,6 +61,15 @@ Cutscene messages(int count, Texts& texts) {
   return c;
 }
 
+// Three messages from one sender, then two from another, the last long.
+Cutscene conversation(Texts& texts) {
+  static const int kSenders[5] = {2, 2, 2, 6, 6};
+  Cutscene c;
+  c.steps = midp::array<CutsceneStep>(5);
+  for (int i = 0; i < 5; ++i) c.steps[i] = message(kSenders[i], -1, i < 4 ? texts.next() : DEMO_LONG_MESSAGE_TEXT);
+  return c;
+}
+
 Cutscene movie(int resource) {
   Cutscene c;
   c.steps = midp::array<CutsceneStep>(1);
@@ -126,7 +135,7 @@ Event careerEvent(int s, int e, Texts& texts) {
   }
   // Messages before the first and after the last event of a sector, and the
   // opening movie after the first race.
-  if (e == 0) ev.cutscenes[0] = messages(3, texts);
+  if (e == 0) ev.cutscenes[0] = s == 0 ? conversation(texts) : messages(3, texts);
   if (e == 7) ev.cutscenes[7] = messages(2, texts);
   if (s == 0 && e == 0) ev.cutscenes[1] = movie(539);
   if (e == 3) ev.cutscenes[1] = messages(2, texts);

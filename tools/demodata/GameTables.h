@@ -48,6 +48,13 @@ const std::vector<DemoCar>& demoCars();
 // Six sectors: three career sectors of eight events (types 0-7), the drift
 // sector of five, the tutorial and LAN sector, and a special one.
 midp::array<Sector> demoSectors();
+// Event (0, 0) opens with three messages from one sender and two from
+// another; the last is this text, long enough to take more than one page.
+constexpr int DEMO_LONG_MESSAGE_TEXT = 421;
+// The stand-in menu's paged help text (more than 25 lines) and its race
+// question.
+constexpr int DEMO_HELP_TEXT = 425;
+constexpr int DEMO_RACE_QUESTION_TEXT = 426;
 
 struct DemoEnvironment {
   int model, map, skyDome, skyTexture;  // TRACK_LOOKUPS values

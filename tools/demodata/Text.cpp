@@ -61,6 +61,17 @@ const std::map<int, const char*> kTips = {
     {446, "Bounty events pay for every car you wreck."},
 };
 
+// The help text of the menu, one line each.
+const char* const kHelpLines[] = {
+    "HOW TO PLAY", "", "Steering", "Tilt the device left and right to steer.", "Small moves keep the car straight.",
+    "", "Speed", "The car accelerates by itself.", "Touch the brake to slow down before a corner.",
+    "Touch nitro on a straight for a burst of speed.", "", "Races", "Circuits run over several laps.",
+    "Sprints run from one point to another.", "In a knockout the last car at each line is out.",
+    "Cop takeouts end when the police cars are wrecked.", "", "Money", "Every win pays a purse.",
+    "A repeated win pays a quarter of it.", "Spend your money at the dealer and the tuner shop.", "",
+    "Style", "Drifts and near misses earn style points.", "Style points unlock new cars.", "",
+    "Good luck on the streets."};
+
 // Messages of the cut-scenes, handed out in order to their text ids.
 const char* const kMessages[] = {
     "You made it. Welcome to the streets.|Let's see what you can do.",
@@ -90,7 +101,7 @@ std::map<int, std::string> bankTexts() {
   set(AppEngine::TEXT_NO_RECORD, "None");
   set(AppEngine::TEXT_TIME_SEPARATOR, ":");
   set(kPage, "Page");
-  set(kPageOf, "of");
+  set(kPageOf, " of ");
   set(AppEngine::TEXT_MONEY, "$\\0");
   set(AppEngine::TEXT_THOUSANDS, ",");
   set(kMovieNotice, "Your music was paused while the movie played.|Touch the screen to go on.");
@@ -99,6 +110,16 @@ std::map<int, std::string> bankTexts() {
   set(kUnits, "miles");
   set(AppEngine::TEXT_DECIMAL_MARK, ".");
   for (const auto& [id, text] : kTips) set(id, text);
+  set(DEMO_LONG_MESSAGE_TEXT,
+      "Listen closely, because I will only say this once. The crews in this city run on respect, and right now "
+      "you have none. Win on the hillside first, then the docks will open up to you. Keep your car in one piece, "
+      "stay ahead of the scanner, and never race anyone you cannot afford to lose to.");
+  set(DEMO_RACE_QUESTION_TEXT, "Start the race now?");
+  {
+    std::string help;
+    for (size_t i = 0; i < sizeof kHelpLines / sizeof kHelpLines[0]; ++i) help += (i ? "|" : "") + std::string(kHelpLines[i]);
+    set(DEMO_HELP_TEXT, help);
+  }
 
   // The event types.
   static const char* const kTypes[eventdata::TYPE_COUNT] = {
