@@ -3,6 +3,7 @@
 // behaviours, the canned collision animations, contacts and damage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "TrackObjectFixture.h"
@@ -420,15 +421,17 @@ TEST_F(Update, EachRowLastsTheSumOfItsKeyframes) {
   EXPECT_FALSE(o->getFlags(TO::FLAG_RECENTERING));
 
   // A knocked obstacle flies for its row and is removed at the end.
-  TO* cone = make(19, STRAIGHT + 2 * ONE);
-  cone->playBumpAnim(10, 1);
-  frames = 0;
-  while (cone->isInitialised() && frames < 100) {
-    cone->updateCollision(DT);
-    ++frames;
+  for (int row = 10; row <= 15; ++row) {
+    TO* cone = make(19, STRAIGHT + 2 * ONE);
+    cone->playBumpAnim(row, 1);
+    frames = 0;
+    while (cone->isInitialised() && frames < 100) {
+      cone->updateCollision(DT);
+      ++frames;
+    }
+    EXPECT_EQ(frames, (rowLength(row) + T) / T) << row;  // row 10: 41000 / 2112 = 19.4, 20 frames
+    EXPECT_EQ(cone->getCollisionAnim(), -1);
   }
-  EXPECT_EQ(frames, 20);  // 41000 / 2112 = 19.4
-  EXPECT_EQ(cone->getCollisionAnim(), -1);
 }
 
 TEST_F(Update, PosesAreExactAtEveryKeyframeBoundary) {
@@ -552,21 +555,21 @@ TEST_F(Update, SpinOutsSpeedUpAndRunDownWithTheRigThenRestoreTheSoundGroups) {
   sounds->take();
   int frames = 0;
   int previous = o->speed;
+  const double start = D(o->speed);
   while (o->getFlags(TO::FLAG_RIG_ANIM) && frames < 500) {
     model->animRigUpdate(DT);  // the presentation's rig step
     o->updateCollision(DT);
     ++frames;
     EXPECT_LE(o->speed, previous);
     previous = o->speed;
-    if (o->collisionClock > 3 * ONE / 2 && model->isAnimRigAnimating()) {
-      EXPECT_EQ(o->speed, 0);
+    // A straight line down to 0 at 1.5 s (within a frame's share).
+    if (o->getFlags(TO::FLAG_RIG_ANIM)) {
+      EXPECT_NEAR(D(o->speed), std::max(0.0, start * (1.5 - D(o->collisionClock)) / 1.5), start * 0.03) << frames;
     }
   }
   // The rig's own length decides the end.
   EXPECT_NEAR(frames * DT, rigMs, 2 * DT);
-  if (rigMs > 1600) {
-    EXPECT_EQ(o->speed, 0);
-  }
+  EXPECT_GT(o->speed, 0);  // the demo's rig clips last a second
   EXPECT_EQ(o->getCollisionAnim(), -1);
   EXPECT_TRUE(o->getFlags(TO::FLAG_RECENTERING));
   Lines restored;
