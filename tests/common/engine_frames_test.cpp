@@ -8,7 +8,7 @@
 #include "iphone/common/engine/AppEngine.h"
 #include "iphone/common/engine/AppEngineThread.h"
 #include "iphone/common/menu/SceneMenu.h"
-#include "iphone/common/race/SceneGame.h"
+#include "iphone/common/race/SceneGameDrive.h"
 #include "support/GameHarness.h"
 
 namespace {
@@ -204,7 +204,7 @@ TEST(SwitchingStandIns, TheMenuSceneIsFoundOnlyWhileCurrent) {
   engine->changeScene(1, 4);
   game.frame();
   EXPECT_EQ(engine->getSceneMenu(), nullptr);
-  EXPECT_NE(dynamic_cast<SceneGame*>(engine->currentScene), nullptr);
+  EXPECT_NE(dynamic_cast<SceneGameDrive*>(engine->currentScene), nullptr);
   // A menu-numbered scene that is not the menu is not taken for it.
   engine->currentSceneId = 0;
   EXPECT_EQ(engine->getSceneMenu(), nullptr);

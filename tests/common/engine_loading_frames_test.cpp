@@ -12,7 +12,7 @@
 
 #include "generic/RecordingGraphics.h"
 #include "iphone/common/engine/AppEngine.h"
-#include "iphone/common/race/SceneGame.h"
+#include "iphone/common/race/SceneGameDrive.h"
 #include "iphone/generic/AnimationManager.h"
 #include "support/GameHarness.h"
 
@@ -79,7 +79,7 @@ TEST(StandInFrames, TheRaceLoadsBehindTheLoadingScreenThenShowsItsEvent) {
   game.frame();
   engine->changeScene(AppEngine::SCENE_GAME);
   game.frame();
-  auto* race = dynamic_cast<SceneGame*>(engine->currentScene);
+  auto* race = dynamic_cast<SceneGameDrive*>(engine->currentScene);
   ASSERT_NE(race, nullptr);
   ASSERT_FALSE(race->loaded);
   EXPECT_TRUE(engine->quadEffectManager.getGroupVisible(AppEngine::LOADING_GROUP));
@@ -116,14 +116,14 @@ TEST(StandInFrames, TheRaceLoadsBehindTheLoadingScreenThenShowsItsEvent) {
   engine->stopFade();
   game.frame();
   const platform::gl::Frame f = game.lastFrame();
-  EXPECT_TRUE(near(f.pixel(20, 160), SceneGame::BACKDROP)) << std::hex << f.pixel(20, 160);
-  EXPECT_TRUE(near(f.pixel(240, 20), SceneGame::BAND)) << std::hex << f.pixel(240, 20);
+  EXPECT_TRUE(near(f.pixel(20, 160), SceneGameDrive::BACKDROP)) << std::hex << f.pixel(20, 160);
+  EXPECT_TRUE(near(f.pixel(240, 20), SceneGameDrive::BAND)) << std::hex << f.pixel(240, 20);
   // Four lines of text from y 110 on, 28 apart: title, type, purse, record.
   for (int line = 0; line < 4; ++line) {
-    const int y = SceneGame::EVENT_TEXT_TOP + line * SceneGame::EVENT_TEXT_STEP;
-    EXPECT_GT(marks(f, 100, y, 380, y + 20, SceneGame::BACKDROP, SceneGame::BAND), 20) << "line " << line;
+    const int y = SceneGameDrive::EVENT_TEXT_TOP + line * SceneGameDrive::EVENT_TEXT_STEP;
+    EXPECT_GT(marks(f, 100, y, 380, y + 20, SceneGameDrive::BACKDROP, SceneGameDrive::BAND), 20) << "line " << line;
   }
-  EXPECT_EQ(marks(f, 0, 240, 480, 320, SceneGame::BACKDROP, SceneGame::BAND), 0);
+  EXPECT_EQ(marks(f, 0, 240, 480, 320, SceneGameDrive::BACKDROP, SceneGameDrive::BAND), 0);
   testing::internal::GetCapturedStdout();
 }
 

@@ -1,0 +1,123 @@
+// The race scene on the real engine and the generated bundle, frames run by
+// hand with a fixed dt: the engine makes a SceneGame for scene 1 (loading in
+// lockstep unless asked otherwise), sounds go to a recording MediaManager,
+// and every frame appends a trace row (frame, state, player distance,
+// lateral, speed).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "iphone/common/engine/AppEngine.h"
+#include "iphone/common/race/SceneGame.h"
+#include "iphone/common/track/TrackObject.h"
+#include "iphone/generic/MediaManager.h"
+#include "support/GameHarness.h"
+
+namespace testsupport {
+
+class RecordingMediaManager : public MediaManager {
+ public:
+  RecordingMediaManager() : MediaManager(12) { setMusicGroup(0); }
+  void playMedia(int g, int m, int volume) override {
+    played.emplace_back(g, m);
+    MediaManager::playMedia(g, m, volume);
+  }
+  void setGroupVolume(int g, float v) override {
+    volumes.emplace_back(g, v);
+    MediaManager::setGroupVolume(g, v);
+  }
+  void fadeGroupVolumeTo(int g, float target, int duration, MediaManagerFadeListener* l) override {
+    fades.emplace_back(g, duration);
+    MediaManager::fadeGroupVolumeTo(g, target, duration, l);
+  }
+  int count(int g, int m) const {
+    int n = 0;
+    for (auto& p : played) n += p.first == g && p.second == m;
+    return n;
+  }
+  std::vector<std::pair<int, int>> played;
+  std::vector<std::pair<int, float>> volumes;
+  std::vector<std::pair<int, int>> fades;
+};
+
+struct TraceRow {
+  int frame, state, distance, lateral, speed;
+};
+
+class RaceHarness {
+ public:
+  static constexpr int DT = 33;
+
+  explicit RaceHarness(bool lockstep = true) {
+    AppEngine::setSceneFactory([lockstep](AppEngine* e, int id) -> Scene* {
+      if (id == AppEngine::SCENE_MENU) return newSceneMenu(e);
+      if (id != AppEngine::SCENE_GAME) return nullptr;
+      auto* s = new SceneGame(e, e->animationManager3D);
+      s->lockstepLoading = lockstep;
+      return s;
+    });
+    game.copyBundle(DEMO_BUNDLE_PATH);
+  }
+  ~RaceHarness() {
+    game.terminate();
+    AppEngine::setSceneFactory(nullptr);
+  }
+
+  // Launches, swaps in the recording sounds and enters the race.
+  bool launch() {
+    if (!game.launch()) return false;
+    AppEngine* e = game.engine();
+    // The jukebox plays on the sound manager: both are made anew.
+    if (e->jukebox) e->jukebox->suspend();
+    delete e->jukebox;
+    delete e->mediaManager;
+    e->mediaManager = media = new RecordingMediaManager();
+    e->jukebox = new JukeboxBGM(media, 0);
+    for (int track = 0; track < 4; ++track) e->jukebox->addTrack(track);
+    game.frame(DT);
+    e->changeScene(AppEngine::SCENE_GAME, -1);
+    game.frame(DT);
+    return race() != nullptr;
+  }
+
+  SceneGame* race() const { return game.engine() ? dynamic_cast<SceneGame*>(game.engine()->currentScene) : nullptr; }
+
+  void frame() {
+    game.frame(DT);
+    ++frameNo;
+    SceneGame* s = race();
+    TraceRow row{frameNo, s ? s->raceState : -100, 0, 0, 0};
+    if (s && s->playerCar) {
+      row.distance = s->playerCar->getSplineDistance();
+      row.lateral = s->playerCar->getLateralPosF();
+      row.speed = s->playerCar->getSpeedF();
+    }
+    trace.push_back(row);
+  }
+  // Frames until the race is in `state` (true) or `limit` frames ran.
+  bool runUntil(int state, int limit = 600) {
+    for (int i = 0; i < limit; ++i) {
+      if (race() && race()->raceState == state) return true;
+      frame();
+    }
+    return race() && race()->raceState == state;
+  }
+  // The states the trace went through, each once in order.
+  std::vector<int> states() const {
+    std::vector<int> out;
+    for (auto& r : trace)
+      if (out.empty() || out.back() != r.state) out.push_back(r.state);
+    return out;
+  }
+
+  GameHarness game;
+  RecordingMediaManager* media = nullptr;  // owned by the engine
+  std::vector<TraceRow> trace;
+  int frameNo = 0;
+};
+
+}  // namespace testsupport
