@@ -43,6 +43,7 @@ bool SceneGameStandIn::isSteering(int mask) {
 void SceneGameStandIn::startPursuit(TrackObject* o) {
   if (!o) return;
   o->setFlags(TrackObject::FLAG_IN_PURSUIT);
+  if (o->getFlags(TrackObject::FLAG_CHASER) && o->getCarModel()) o->getCarModel()->setVisibilityHealthbar(true);
   if (pursuerCount >= PURSUER_SLOTS) return;
   for (int i = 0; i < pursuers.length; ++i) {
     if (pursuers[i] == o) return;

@@ -126,7 +126,7 @@ void TrackObject::update(int dt) {
   if (!isInitialised()) return;
 
   const bool healthBar = type == TYPE_COP || type == 15 ||
-                         (isRacer() && e && e->getCurrentEventType() == eventdata::TYPE_CHASEDOWN);
+                         (getFlags(FLAG_RACER) && e && e->getCurrentEventType() == eventdata::TYPE_CHASEDOWN);
   if (healthBar && carModel) {
     int alpha = ONE - M::Fdiv(std::abs(distanceFromPlayer), SceneGameServices::MAX_VISIBLE_HEALTH_DISTANCE);
     if (alpha < 0) alpha = 0;
