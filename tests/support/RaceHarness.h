@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +49,28 @@ struct TraceRow {
   int frame, state, distance, lateral, speed;
 };
 
+// Makes the first event of `type` the current one; false when there is none.
+inline bool pickEventOfType(AppEngine* e, int type) {
+  for (int s = 0; s < e->getNumSectorsInCareer() + 3; ++s)
+    for (int k = 0; k < e->getEventCount(s); ++k)
+      if (e->getEvent(s, k) && e->getEvent(s, k)->type == type) {
+        e->setCurrentRaceSectorIndex(s);
+        e->setCurrentRaceEventIndex(k);
+        return true;
+      }
+  return false;
+}
+
+// Makes the first track in `environment` current (or, with `other`, the
+// first one not in it); false when there is none.
+inline bool pickTrackInEnvironment(AppEngine* e, int environment, bool other = false) {
+  for (int t = 0; t < 64; ++t) {
+    e->loadTrack(t);
+    if ((e->getTrackEnvironment() == environment) != other && e->getTrackEnvironment() >= 0) return true;
+  }
+  return false;
+}
+
 class RaceHarness {
  public:
   static constexpr int DT = 33;
@@ -67,8 +90,9 @@ class RaceHarness {
     AppEngine::setSceneFactory(nullptr);
   }
 
-  // Launches, swaps in the recording sounds and enters the race.
-  bool launch() {
+  // Launches, swaps in the recording sounds, runs setUp on the engine (the
+  // race's event and track) and enters the race.
+  bool launch(const std::function<void(AppEngine*)>& setUp = {}) {
     if (!game.launch()) return false;
     AppEngine* e = game.engine();
     // The jukebox plays on the sound manager: both are made anew.
@@ -79,6 +103,7 @@ class RaceHarness {
     e->jukebox = new JukeboxBGM(media, 0);
     for (int track = 0; track < 4; ++track) e->jukebox->addTrack(track);
     game.frame(DT);
+    if (setUp) setUp(e);
     e->changeScene(AppEngine::SCENE_GAME, -1);
     game.frame(DT);
     return race() != nullptr;
@@ -97,6 +122,11 @@ class RaceHarness {
       row.speed = s->playerCar->getSpeedF();
     }
     trace.push_back(row);
+  }
+  // Frames until loading has ended (false after `limit` frames).
+  bool load(int limit = 200) {
+    for (int i = 0; i < limit && race() && race()->raceState == 0; ++i) frame();
+    return race() && race()->raceState != 0;
   }
   // Frames until the race is in `state` (true) or `limit` frames ran.
   bool runUntil(int state, int limit = 600) {

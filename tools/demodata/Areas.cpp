@@ -15,6 +15,7 @@ const std::vector<Area>& areas() {
       {"media", writeMedia},
       {"anim3d", writeAnim3D},
       {"cars3d", writeCars3D},
+      {"racedata", writeRaceData},
       {"overlay", writeOverlay},
       {"anim2d", writeAnim2D},
       {"pictures", writePictures},

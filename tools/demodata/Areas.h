@@ -13,6 +13,7 @@ bool writeTunershop(const Bundle& bundle);  // TunerShop.cpp
 bool writeAppearances(const Bundle& bundle);  // Appearances.cpp
 bool writeMedia(const Bundle& bundle);        // Media.cpp: interface sounds, music, the movie
 bool writeAnim3D(const Bundle& bundle);       // Anim3D.cpp: the 3D clip table
+bool writeRaceData(const Bundle& bundle);    // RaceData.cpp: the race scene's own 3D files
 bool writeCars3D(const Bundle& bundle);       // Cars3D.cpp: chassis, rig, wheels, effects, car textures
 bool writeOverlay(const Bundle& bundle);      // Overlay.cpp: "quads.bin" and its images
 bool writeAnim2D(const Bundle& bundle);       // Anim2D.cpp: the 2D animations, sub-images, palette
