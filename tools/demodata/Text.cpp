@@ -115,6 +115,14 @@ std::map<int, std::string> bankTexts() {
       "you have none. Win on the hillside first, then the docks will open up to you. Keep your car in one piece, "
       "stay ahead of the scanner, and never race anyone you cannot afford to lose to.");
   set(DEMO_RACE_QUESTION_TEXT, "Start the race now?");
+  set(DEMO_MENU_TITLE_TEXT, "Main Menu");
+  set(DEMO_MENU_SUBTITLE_TEXT, "Career");
+  set(DEMO_ITEM_RACE_TEXT, "Race");
+  set(DEMO_ITEM_CARS_TEXT, "Cars");
+  set(DEMO_ITEM_HELP_TEXT, "Help");
+  set(DEMO_ITEM_MESSAGES_TEXT, "Messages");
+  set(DEMO_CAR_PRICE_TEXT, "This car costs \\0.");
+  set(DEMO_DEALER_TITLE_TEXT, "Dealer");
   {
     std::string help;
     for (size_t i = 0; i < sizeof kHelpLines / sizeof kHelpLines[0]; ++i) help += (i ? "|" : "") + std::string(kHelpLines[i]);

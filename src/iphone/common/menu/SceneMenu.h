@@ -4,10 +4,13 @@
 // It loads the interface sounds and resumes the music; in place of the icon
 // menu, a tap on the box at the top left opens the options (the volume
 // sliders; a tap on the box again closes them and saves the settings), and
-// a tap on the box at the top right plays the movie of event (0, 0).
+// a tap on the box at the top right plays the movie of event (0, 0). Its
+// main screen is the engine's title bar and icon menu (see below); a tap
+// away from the widgets still starts the race.
 #pragma once
 
 #include "iphone/common/engine/Scene.h"
+#include "iphone/microedition/array.h"
 
 class SceneMenu : public Scene {
  public:
@@ -30,6 +33,27 @@ class SceneMenu : public Scene {
   static constexpr int BOX_MARGIN = 8;
   // The movie entry plays cut-scene 1 of event (0, 0).
   static constexpr int MOVIE_CUTSCENE = 1;
+  // The main screen: a title bar and an icon menu of four entries (race,
+  // cars, help, messages) on row ICON_ROW; race asks first, cars opens the
+  // carousel over the dealer's cars (a chosen car's price in a message
+  // box), help a paged text and messages event (0, 0)'s text messages. The
+  // soft keys come with them: 1 goes back, 2 turns the page.
+  static constexpr int TITLE_TEXT = 427;
+  static constexpr int SUBTITLE_TEXT = 428;
+  static constexpr int ITEM_RACE = 429;
+  static constexpr int ITEM_CARS = 430;
+  static constexpr int ITEM_HELP = 431;
+  static constexpr int ITEM_MESSAGES = 432;
+  static constexpr int CAR_PRICE_TEXT = 433;
+  static constexpr int DEALER_TITLE_TEXT = 434;
+  static constexpr int HELP_TEXT = 425;
+  static constexpr int RACE_QUESTION_TEXT = 426;
+  static constexpr int ICON_ROW = 280;
+  static constexpr int CONFIRM_Y = 60;
+  static constexpr int CONFIRM_HEIGHT = 200;
+  static constexpr int MESSAGES_CUTSCENE = 0;
+  static constexpr int KEY_BACK = 1;
+  static constexpr int KEY_NEXT = 2;
 
   explicit SceneMenu(AppEngine* engine);
   MIDP_OBJECT_CLASS
@@ -50,6 +74,20 @@ class SceneMenu : public Scene {
   // The options overlay is shown (and, once closed, slides out).
   bool options = false;
   bool optionsClosing = false;
+  // The main screen's widgets.
+  midp::array<short> menuItems;
+  midp::array<int> menuIcons;
+  midp::array<short> carItems;
+  // A window is up: the race question waits for its answer.
+  bool windowUp = false;
+  bool raceAsked = false;
+  bool carScreen = false;
+  bool carClosing = false;
+  bool helpPending = false;
+
+  void openMainMenu();
+  void openWindow();
+  void chooseItem(int item);
 
  private:
   // Whether (x, y) is on the entry box at the left or the right.
