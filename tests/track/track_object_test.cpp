@@ -253,6 +253,7 @@ TEST_F(TrackObjectTest, DestroyLowersTheCountersAndReleasesTheAssets) {
     EXPECT_EQ(a->getRefCount(), 2);
     scene->take();
     sounds->take();
+    const int group = o->policeGroup;  // a cop's siren group, when it has one
 
     o->destroy();
     EXPECT_EQ(scene->take(), row.calls) << row.type;
@@ -274,7 +275,8 @@ TEST_F(TrackObjectTest, DestroyLowersTheCountersAndReleasesTheAssets) {
                                               "free 3 " + str(engine->getCarEngineSoundMed(o->getAppearance())),
                                               "free 3 " + str(engine->getCarEngineSoundLo(o->getAppearance())),
                                               "free 3 49", "free 3 47", "free 3 48"}
-                                      : Lines{};
+                      : group != -1 ? Lines{"free " + str(group) + " -1"}
+                                    : Lines{};
     EXPECT_EQ(sounds->take(), freed) << row.type;
   }
 }
@@ -283,16 +285,18 @@ TEST_F(TrackObjectTest, ACopHandsItsSirenGroupBackAndItsSlotKeepsNoneOfIt) {
   TO* player = makePlayer();
   TO* cop = scene->object(1);
   ASSERT_TRUE(cop->init(TO::TYPE_COP));
-  cop->policeGroup = scene->getFreePoliceGroup();
-  ASSERT_EQ(cop->policeGroup, 6);
+  if (cop->policeGroup == -1) cop->policeGroup = scene->getFreePoliceGroup();
+  const int group = cop->policeGroup;
+  ASSERT_GE(group, 6);
+  ASSERT_LE(group, 9);
   cop->siren = 5;
   sounds->take();
   cop->destroy();
-  EXPECT_EQ(sounds->take(), Lines{"free 6 -1"});
-  EXPECT_FALSE(scene->policeGroupTaken[0]);
+  EXPECT_EQ(sounds->take(), Lines{"free " + str(group) + " -1"});
+  EXPECT_FALSE(scene->policeGroupTaken[group - 6]);
   EXPECT_EQ(cop->policeGroup, -1);
   EXPECT_EQ(cop->siren, -1);
-  EXPECT_EQ(scene->getFreePoliceGroup(), 6);
+  EXPECT_EQ(scene->getFreePoliceGroup(), group);
 
   ASSERT_TRUE(cop->init(TO::TYPE_CIVILIAN));
   EXPECT_EQ(cop->policeGroup, -1);
@@ -301,7 +305,7 @@ TEST_F(TrackObjectTest, ACopHandsItsSirenGroupBackAndItsSlotKeepsNoneOfIt) {
   sounds->take();
   cop->destroy();
   EXPECT_EQ(sounds->take(), Lines{});
-  EXPECT_TRUE(scene->policeGroupTaken[0]);  // still lent to whoever took it
+  EXPECT_TRUE(scene->policeGroupTaken[group - 6]);  // still lent to whoever took it
   (void)player;
 }
 
@@ -670,6 +674,18 @@ TEST_F(TrackObjectTest, CreateObjectTakesTheFirstFreeSlotWithinTheLimits) {
 }
 
 TEST_F(TrackObjectTest, PursuerSlotsAndPoliceGroups) {
+  EXPECT_EQ(scene->getFreePoliceGroup(), 6);
+  EXPECT_EQ(scene->getFreePoliceGroup(), 7);
+  EXPECT_EQ(scene->getFreePoliceGroup(), 8);
+  EXPECT_EQ(scene->getFreePoliceGroup(), 9);
+  EXPECT_EQ(scene->getFreePoliceGroup(), -1);
+  scene->setFreePoliceGroup(8);
+  scene->setFreePoliceGroup(5);
+  scene->setFreePoliceGroup(10);
+  EXPECT_EQ(scene->getFreePoliceGroup(), 8);
+  EXPECT_EQ(scene->getFreePoliceGroup(), -1);
+  for (int g = 6; g <= 9; ++g) scene->setFreePoliceGroup(g);
+
   TO* player = makePlayer();
   std::vector<TO*> cops;
   for (int i = 0; i < 5; ++i) cops.push_back(scene->createObject(11, -1, (10 + i) * ONE, 0));
@@ -690,17 +706,6 @@ TEST_F(TrackObjectTest, PursuerSlotsAndPoliceGroups) {
   EXPECT_TRUE(scene->isOtherAttackerAttacking(player, cops[0]));
   EXPECT_FALSE(scene->isOtherAttackerAttacking(player, cops[2]));
   EXPECT_FALSE(scene->isOtherAttackerAttacking(cops[0], cops[3]));
-
-  EXPECT_EQ(scene->getFreePoliceGroup(), 6);
-  EXPECT_EQ(scene->getFreePoliceGroup(), 7);
-  EXPECT_EQ(scene->getFreePoliceGroup(), 8);
-  EXPECT_EQ(scene->getFreePoliceGroup(), 9);
-  EXPECT_EQ(scene->getFreePoliceGroup(), -1);
-  scene->setFreePoliceGroup(8);
-  scene->setFreePoliceGroup(5);
-  scene->setFreePoliceGroup(10);
-  EXPECT_EQ(scene->getFreePoliceGroup(), 8);
-  EXPECT_EQ(scene->getFreePoliceGroup(), -1);
 
   EXPECT_EQ(scene->copCount, 5);
   cops[0]->destroy();

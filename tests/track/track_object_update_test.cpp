@@ -63,8 +63,7 @@ constexpr int STRAIGHT = 20 * ONE;
 TEST_F(Update, TheTrackerMovesByThePreviousFramesSpeed) {
   onStrip();
   player(5 * ONE);
-  TO* o = make(3, STRAIGHT);
-  o->unsetFlags(TO::FLAG_START_ADVANTAGE);
+  TO* o = make(13, STRAIGHT);  // a car without a behaviour of its own
   threeGears(o);
   o->timeSinceCollision = 10000;
   o->targetSpeed = 5 * ONE;
