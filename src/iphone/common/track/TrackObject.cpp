@@ -292,6 +292,7 @@ bool TrackObject::init(int newType) {
         chaseBrakeRamp = 0;
         const Event* ev = e ? e->getCurrentEvent() : nullptr;
         eventSkill = clampUnit(ev ? ev->skill : 0);
+        if (cop) loadPoliceSounds();
         stateTransition(2);
       } else {
         // 19-41 and 44: static obstacles.

@@ -157,8 +157,8 @@ class TrackObject {
   // Entry and exit actions of the behaviour states, then the state.
   void stateTransition(short s);
   void startDying() { stateTransition(6); }
-  // The AI's parameters from its difficulty; nothing until the racer AI.
-  void initEnemyVars() {}
+  // The racer AI's parameters from its difficulty.
+  void initEnemyVars();
   // The car rig's step of the frame: remembers the colliding flag for
   // setColliding (the rig itself comes with the car presentation).
   void updateAnimRig(int dt);
@@ -215,13 +215,8 @@ class TrackObject {
   void updateTypeCivLateral(int dt);
   void updateTypeFollower();
   void updateTypeEffect();
-  // Steps of later parts: nothing yet (the racer and chaser AI, the engine
-  // sound, the presentation's roll, wheels and smoke).
-  void updateTypeEnemy(int) {}
-  void updateAIBoost(int) {}
-  void updateTypeAttacker(int) {}
-  void updateEngineSound(int) {}
-  int updateAvoidance(int) { return targetLateralPos; }
+  // Steps of later parts: nothing yet (the presentation's roll, wheels and
+  // smoke).
   void updateCornerRoll(int) {}
   void updateWheelRotation(int) {}
   void updateWheelSmoke(int) {}
@@ -232,6 +227,50 @@ class TrackObject {
   static constexpr int SOUND_LIT_STRETCH = 136;
   static constexpr int SOUND_HORN = 147;
   static constexpr int LIGHTING_LIT_MASK = 0x1C0;
+
+  // ---- Engine and siren sounds ----
+
+  static constexpr float PITCH_LOW_LIMIT = 0.95f;
+  static constexpr float PITCH_HIGH_LIMIT = 2.2f;
+  static constexpr float PITCH_LOW_FACTOR = 24.0f;
+  static constexpr float PITCH_HIGH_FACTOR = 10.0f;
+  static constexpr int ENGINEVOL_LOW_LIMIT = 90;
+  static constexpr int TURBOVOL_LOW_LIMIT = 10;
+  static constexpr int SOUND_TURBO = 49;
+  static constexpr int SOUND_SIREN_FIRST = 122;
+  static constexpr int SOUND_SIREN_LAST = 126;
+  static constexpr int ENGINE_FADE_TIME = 800;
+
+  // The nitro's extra engine pitch, one for all objects (0 to 0.2).
+  static float m_boostPitch;
+  static void resetBoostPitch() { m_boostPitch = 0.0f; }
+
+  // The race's start: the three engine layers and the turbo looped and
+  // faded in.
+  void fadeInEngineSound();
+  // The player's engine layers, pitch and turbo from its place in the gear
+  // band, and its sounds' 3D position.
+  void updateEngineSound(int dt);
+  // A cop's sirens, in a sound group the scene lends it (none: silent).
+  void loadPoliceSounds();
+  void activateSiren(int dt);
+  void updateSiren(int dt);
+  void pickNewSirenSound();
+  void deactivateSiren();
+
+  // ---- Racer and chaser AI ----
+
+  void updateTypeEnemy(int dt);
+  void updateAIBoost(int dt);
+  // The lateral position that passes the nearest proximity object on
+  // avoidSide (chosen here); may lower targetSpeed and set braking. Without
+  // a proximity object, lateralPos.
+  int updateAvoidance(int dt);
+  void updateTypeAttacker(int dt);
+  void updateTargetChase(int dt, bool aggressive);
+  void updateToOffset(int dt, int reach);
+  void updateTypeAttackerForward();
+  void updateTargetCarProximityTimer(int dt);
 
   // ---- Collisions and damage ----
 
@@ -537,4 +576,10 @@ class TrackObject {
   bool cullTraffic();
   void clearProximity();
   void runDownSpeed(int t);
+  // The chasers' engage check of states 1 and 2.
+  void engageTarget(int dt);
+  // The chasers' decision between ramming and riding alongside.
+  void attackerDecision();
+  // avoidance applied to targetLateralPos on the chosen side.
+  void applyAvoidance(int dt);
 };
