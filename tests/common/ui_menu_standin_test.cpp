@@ -1,6 +1,6 @@
-// The menu stand-in's main screen on the generated bundle, driven by
-// touches: the icon menu, the race question, the help text, the text
-// messages and the car carousel with a car's price.
+// The stand-ins' widgets on the generated bundle, driven by touches: the
+// menu's icon menu, race question, help text, text messages and car
+// carousel with a car's price; the race's panel and leave question.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +8,7 @@
 
 #include "iphone/common/engine/AppEngine.h"
 #include "iphone/common/menu/SceneMenu.h"
+#include "iphone/common/race/SceneGameDrive.h"
 #include "iphone/zel_sdk/im/SDKString.h"
 #include "support/GameHarness.h"
 
@@ -149,6 +150,32 @@ TEST_F(MenuStandIn, CarsOpenTheCarouselWhoseChoiceShowsThePriceAndBackReturns) {
   ASSERT_TRUE(until([&] { return engine->iconMenuState == AppEngine::ICON_MENU_IDLE; }));
   EXPECT_FALSE(q.getGroupVisible(AppEngine::CAR_MENU_GROUP));
   EXPECT_EQ(engine->titleText, SceneMenu::TITLE_TEXT);
+}
+
+TEST_F(MenuStandIn, TheRaceShowsAPanelAndAsksBeforeItIsLeft) {
+  tapItem(0);
+  ASSERT_TRUE(windowOpen());
+  tapMesh(AppEngine::WINDOW_YES_MESH);
+  ASSERT_TRUE(until([&] { return engine->currentSceneId == AppEngine::SCENE_GAME; }));
+  auto* race = static_cast<SceneGameDrive*>(engine->currentScene);
+  ASSERT_TRUE(until([&] { return race->loaded && engine->windowState == AppEngine::WINDOW_OPEN; }));
+  EXPECT_EQ(engine->windowTextPointX, -1);
+  EXPECT_EQ(engine->quadEffectManager.getMeshLeft(AppEngine::WINDOW_BACKING_MESH), 50);
+  ASSERT_TRUE(keysStill());
+  EXPECT_EQ(engine->softKeyShown1, SceneGameDrive::KEY_BACK);
+  for (int answer : {2, 1}) {
+    SCOPED_TRACE(answer);
+    ASSERT_TRUE(keysStill());
+    tapMesh(AppEngine::SOFT_KEY_MESHES[0]);
+    EXPECT_TRUE(race->asking);
+    ASSERT_TRUE(until([&] { return engine->windowState == AppEngine::WINDOW_OPEN; }));
+    tapMesh(answer == 1 ? AppEngine::WINDOW_YES_MESH : AppEngine::WINDOW_NO_MESH);
+    ASSERT_TRUE(until([&] { return !race->asking; }));
+    EXPECT_EQ(race->leaving, answer == 1);
+    game.frames(2);
+  }
+  ASSERT_TRUE(until([&] { return engine->currentSceneId == AppEngine::SCENE_MENU; }));
+  EXPECT_EQ(engine->windowState, AppEngine::WINDOW_CLOSED);
 }
 
 }  // namespace

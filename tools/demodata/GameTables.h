@@ -65,6 +65,8 @@ constexpr int DEMO_ITEM_HELP_TEXT = 431;
 constexpr int DEMO_ITEM_MESSAGES_TEXT = 432;
 constexpr int DEMO_CAR_PRICE_TEXT = 433;
 constexpr int DEMO_DEALER_TITLE_TEXT = 434;
+// The race stand-in's question before it is left.
+constexpr int DEMO_LEAVE_QUESTION_TEXT = 435;
 
 struct DemoEnvironment {
   int model, map, skyDome, skyTexture;  // TRACK_LOOKUPS values

@@ -123,6 +123,7 @@ std::map<int, std::string> bankTexts() {
   set(DEMO_ITEM_MESSAGES_TEXT, "Messages");
   set(DEMO_CAR_PRICE_TEXT, "This car costs \\0.");
   set(DEMO_DEALER_TITLE_TEXT, "Dealer");
+  set(DEMO_LEAVE_QUESTION_TEXT, "Leave the race?");
   {
     std::string help;
     for (size_t i = 0; i < sizeof kHelpLines / sizeof kHelpLines[0]; ++i) help += (i ? "|" : "") + std::string(kHelpLines[i]);

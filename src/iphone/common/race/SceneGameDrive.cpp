@@ -57,6 +57,8 @@ void SceneGameDrive::end() {
   // Every image group but the menu's, then the race's own.
   engine->unloadImages(~0ULL & ~(2ULL | 4ULL));
   engine->unloadSceneGame();
+  engine->clearWindow(true);
+  engine->setSoftKeys(0, 0);
 }
 
 void SceneGameDrive::render(midp::Graphics* g) {
@@ -72,6 +74,8 @@ void SceneGameDrive::render(midp::Graphics* g) {
   g->fillRect(0, 0, w, h);
   g->setColor(BAND);
   g->fillRect(w / 3, 0, w / 3, h);
+  engine->renderWindow(g);
+  if (asking) return;
 
   // The event: its title, type, purse and record.
   const int s = engine->getCurrentRaceSectorIndex(), e = engine->getCurrentRaceEventIndex();
@@ -92,8 +96,17 @@ void SceneGameDrive::render(midp::Graphics* g) {
   }
 }
 
-void SceneGameDrive::pointerReleased(int, int, int) {
+void SceneGameDrive::pointerReleased(int x, int y, int) {
   if (leaving) return;
+  if (asking) {
+    engine->windowPointerReleased(x, y);
+    return;
+  }
+  if (loaded && engine->getSoftKeyCommandIDAt(x, y) == KEY_BACK) {
+    engine->initWindowConfirm(LEAVE_QUESTION_TEXT, CONFIRM_Y, CONFIRM_HEIGHT);
+    asking = true;
+    return;
+  }
   leaving = true;
   engine->startFadeOut();
 }
@@ -105,8 +118,20 @@ void SceneGameDrive::update(int dt) {
       joinLoader();
       engine->doneLoading();
       loaded = true;
+      engine->initWindowStatsTitled(PANEL_LINES, PANEL_FONT, -1);
+      engine->setSoftKeys(KEY_BACK, 0);
     }
     updatesSeen.fetch_add(1);
+  }
+  engine->updateWindow(dt);
+  if (asking && engine->windowState == AppEngine::WINDOW_CLOSED) {
+    asking = false;
+    if (engine->windowAnswer == 1) {
+      leaving = true;
+      engine->startFadeOut();
+    } else {
+      engine->initWindowStatsTitled(PANEL_LINES, PANEL_FONT, -1);
+    }
   }
   if (leaving && engine->isFadedOut()) engine->changeScene(AppEngine::SCENE_MENU);
 }

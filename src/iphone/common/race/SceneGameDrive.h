@@ -28,6 +28,14 @@ class SceneGameDrive : public Scene {
   static constexpr int TYPE_FONT = 6;
   static constexpr int PURSE_FONT = 5;
   static constexpr int RECORD_FONT = 1;
+  // Once loaded, the event's lines stand in a statistics panel; the back
+  // soft key (command 1) asks before the race is left.
+  static constexpr int PANEL_LINES = 4;
+  static constexpr int PANEL_FONT = 1;
+  static constexpr int KEY_BACK = 1;
+  static constexpr int LEAVE_QUESTION_TEXT = 435;
+  static constexpr int CONFIRM_Y = 60;
+  static constexpr int CONFIRM_HEIGHT = 200;
 
   SceneGameDrive(AppEngine* engine, AnimationManager3D& clips);
   // Waits for the loader thread.
@@ -54,6 +62,8 @@ class SceneGameDrive : public Scene {
   // The loader thread (referenced) until the frame that sees it done.
   midp::Thread* loader = nullptr;
   bool loaded = false;
+  // The leave question is up.
+  bool asking = false;
   // Updates seen by the loader thread, and its stop request.
   std::atomic<int> updatesSeen{0};
   std::atomic<bool> stopLoading{false};
