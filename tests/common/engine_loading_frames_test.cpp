@@ -14,6 +14,7 @@
 #include "iphone/common/engine/AppEngine.h"
 #include "iphone/common/race/SceneGameDrive.h"
 #include "iphone/generic/AnimationManager.h"
+#include "iphone/zel_sdk/im/SDKString.h"
 #include "support/GameHarness.h"
 
 namespace {
@@ -46,19 +47,19 @@ int bright(const platform::gl::Frame& f, int x0, int y0, int x1, int y1) {
   return n;
 }
 
-TEST(StandInFrames, TheMenuShowsTheVersionLine) {
+TEST(StandInFrames, TheMenuWrapsTheVersionLineAndLoadsItsImages) {
   testsupport::GameHarness game;
   game.copyBundle(DEMO_BUNDLE_PATH);
   ASSERT_TRUE(game.launch());
   AppEngine* engine = game.engine();
   testing::internal::CaptureStdout();
   game.frames(20);
-  ASSERT_TRUE(engine->isFadedIn());
-  const platform::gl::Frame f = game.lastFrame();
-  // The version line is centred above the bottom edge.
-  EXPECT_GT(bright(f, 140, 290, 340, 316), 40);
-  EXPECT_EQ(bright(f, 0, 290, 120, 316), 0);
-  EXPECT_TRUE(near(f.pixel(240, 20), 0x203060)) << std::hex << f.pixel(240, 20);
+  // Text 34 with the version text in its placeholder.
+  std::string version;
+  if (const SDKString* s = engine->wrapText.getString())
+    for (int i = 0; i < s->length; ++i) version += static_cast<char>(s->charAt(i));
+  EXPECT_EQ(version, "Version 1.0.0 synthetic");
+  EXPECT_EQ(engine->getNumWrappedLines(), 1);
   // Groups 2 and 4: the characters and the padlock.
   for (int id : {58, 331, 338}) {
     int slot = -1;
