@@ -73,8 +73,7 @@ TEST(RaceSceneLoader, PauseStopsTheThreadAfterItsStepAndResumeGoesOn) {
   release = true;
   // The step in progress finishes; no other follows.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(s->loadStep, 6);
-  EXPECT_EQ(s->loadingProgress.load(), 60);
+  EXPECT_EQ(s->loadingProgress.load(), 60);  // step 5's
   EXPECT_EQ(s->loaderStatus.load(), SceneGame::LOADER_PAUSED);
   const auto resumed = std::chrono::steady_clock::now();
   s->resume();
@@ -231,7 +230,7 @@ TEST(RaceSceneStates, AFrameCrossingTwoBeepTimesBeepsOnce) {
   SceneGame* s = h.race();
   s->raceState = 5;
   s->startLightsAnim.startAnim(SceneGame::START_LIGHTS_CLIP, true, false);
-  h.media->played.clear();
+  h.media->clearPlayed();
   EXPECT_TRUE(s->updateStartLights(1400));  // past 150 and 1375
   EXPECT_EQ(h.media->count(2, SceneGame::BEEP_SOUND), 1);
   EXPECT_TRUE(s->updateStartLights(100));

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,23 +24,39 @@ namespace testsupport {
 class RecordingMediaManager : public MediaManager {
  public:
   RecordingMediaManager() : MediaManager(12) { setMusicGroup(0); }
+  // The jukebox's threads play too: the records are locked.
   void playMedia(int g, int m, int volume) override {
-    played.emplace_back(g, m);
+    {
+      std::lock_guard<std::mutex> hold(recordLock);
+      played.emplace_back(g, m);
+    }
     MediaManager::playMedia(g, m, volume);
   }
   void setGroupVolume(int g, float v) override {
-    volumes.emplace_back(g, v);
+    {
+      std::lock_guard<std::mutex> hold(recordLock);
+      volumes.emplace_back(g, v);
+    }
     MediaManager::setGroupVolume(g, v);
   }
   void fadeGroupVolumeTo(int g, float target, int duration, MediaManagerFadeListener* l) override {
-    fades.emplace_back(g, duration);
+    {
+      std::lock_guard<std::mutex> hold(recordLock);
+      fades.emplace_back(g, duration);
+    }
     MediaManager::fadeGroupVolumeTo(g, target, duration, l);
   }
-  int count(int g, int m) const {
+  int count(int g, int m) {
+    std::lock_guard<std::mutex> hold(recordLock);
     int n = 0;
     for (auto& p : played) n += p.first == g && p.second == m;
     return n;
   }
+  void clearPlayed() {
+    std::lock_guard<std::mutex> hold(recordLock);
+    played.clear();
+  }
+  std::mutex recordLock;
   std::vector<std::pair<int, int>> played;
   std::vector<std::pair<int, float>> volumes;
   std::vector<std::pair<int, int>> fades;
