@@ -13,6 +13,7 @@ const std::vector<Area>& areas() {
       {"events", writeEvents},
       {"appearances", writeAppearances},
       {"media", writeMedia},
+      {"enginesounds", writeEngineSounds},
       {"anim3d", writeAnim3D},
       {"cars3d", writeCars3D},
       {"racedata", writeRaceData},

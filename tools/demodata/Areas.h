@@ -20,6 +20,7 @@ bool writeAnim2D(const Bundle& bundle);       // Anim2D.cpp: the 2D animations, 
 bool writePictures(const Bundle& bundle);     // Pictures.cpp: the 2D animations' PNG pictures
 bool writeMoreGames(const Bundle& bundle);    // MoreGames.cpp: the promotion module's folder "moregames/"
 bool writeText(const Bundle& bundle);         // Text.cpp: the text bank and the fonts
+bool writeEngineSounds(const Bundle& bundle);  // EngineSounds.cpp: engine loops, turbo, gears, sirens, horn
 
 // The version text Engine.cpp writes.
 extern const char* const kVersionText;
