@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "iphone/common/engine/AppEngine.h"
+#include "iphone/common/lan/UDP.h"
 #include "iphone/microedition/media/Manager.h"
 #include "iphone/microedition/String.h"
 #include "iphone/microedition/System.h"
@@ -11,6 +12,19 @@
 MIDP_CLASS_IMPL(SceneMenu, SceneMenuClass, "game.SceneMenu", nullptr)
 
 Scene* newSceneMenu(AppEngine* engine) { return new SceneMenu(engine); }
+
+void SceneMenu::setUpRace() {
+  // No LAN race.
+  next_race.store(0);
+  nw_id.store(-1);
+  if (engine->rmsGetActiveCarIndex() < 0) engine->rmsSetActiveCarIndex(0);
+  engine->setRaceParameters(2);
+  const Event* event = engine->getCurrentEvent();
+  engine->setNextRaceNumLaps(event->laps);
+  engine->loadTrack(event->track);
+  engine->rmsSetRaceInProgress(true);
+  engine->saveRMSGameData();
+}
 
 SceneMenu* toSceneMenu(Scene* scene) { return dynamic_cast<SceneMenu*>(scene); }
 
@@ -21,6 +35,20 @@ void SceneMenu::start(int param) {
   char line[48];
   std::snprintf(line, sizeof line, "SceneMenu: start %d", param);
   midp::System::println(line);
+  if (param != -1) {
+    // Back from a race: its menu state is kept, the race is over, and the
+    // next race is the next demo event.
+    raceReturnState = param;
+    engine->rmsSetRaceInProgress(false);
+    engine->saveRMSGameData();
+    const int sector = engine->getCurrentRaceSectorIndex();
+    if (engine->getCurrentRaceEventIndex() + 1 < engine->getEventCount(sector)) {
+      engine->setCurrentRaceEventIndex(engine->getCurrentRaceEventIndex() + 1);
+    } else {
+      engine->setCurrentRaceSectorIndex(sector + 1 < engine->getNumSectorsInCareer() ? sector + 1 : 0);
+      engine->setCurrentRaceEventIndex(0);
+    }
+  }
   engine->setFadeStep(0x060606);
   engine->startFadeIn();
   // The interface sounds, the options overlay's quads, and the music.
@@ -258,5 +286,8 @@ void SceneMenu::update(int dt) {
       openWindow();
     }
   }
-  if (leaving && engine->isFadedOut()) engine->changeScene(AppEngine::SCENE_GAME);
+  if (leaving && engine->isFadedOut()) {
+    setUpRace();
+    engine->changeScene(AppEngine::SCENE_GAME);
+  }
 }

@@ -71,6 +71,10 @@ class SceneMenu : public Scene {
 
   // A release started the fade-out towards the race scene.
   bool leaving;
+  // The menu state a race handed back (-1 after a cold start).
+  int raceReturnState = -1;
+  // Sets the current event's race up in the engine, as a career race.
+  void setUpRace();
   // The options overlay is shown (and, once closed, slides out).
   bool options = false;
   bool optionsClosing = false;
