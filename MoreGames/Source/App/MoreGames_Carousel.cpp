@@ -191,7 +191,7 @@ void MoreGames_HandleEvents(float dt) {
         if (act) buttonAction(i, entry);
         if (!g_buttons) break;  // the action closed the module
       }
-      if (mayFlip && entry && (entry->flags & kMoreGames_EntryHasBack) && !s.flipInProgress) {
+      if (mayFlip && entry && (entry->flags & kMoreGames_EntryHasBack)) {
         MoreGames_Events_Send(MoreGames_EventCardFlip, nullptr);
         s.flipInProgress = true;
         s.backLoaded = false;
