@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "iphone/common/menu/SceneMenu.h"
 #include "iphone/microedition/Thread.h"
 #include "support/RaceHarness.h"
 
@@ -268,4 +269,76 @@ TEST(RaceSceneStates, AQuickRaceReturnsToTheMainMenu) {
   EXPECT_EQ(s->menuStateOnLeave(), 44);
   e->career.currentRaceSector = 3;
   EXPECT_EQ(s->menuStateOnLeave(), 12);
+}
+
+TEST(RaceSceneStates, AWonCareerRaceHandsTheEventSelectBackToTheMenu) {
+  RaceHarness h;
+  ASSERT_TRUE(h.launch([](AppEngine* e) {
+    e->setRaceParameters(2);
+    e->rmsSetRaceInProgress(true);
+  }));
+  // The career event's text messages are read at once.
+  h.controller = [](RaceHarness& r) {
+    if (r.race() && r.race()->raceState == 4) r.game.engine()->clearWindow(true);
+  };
+  ASSERT_TRUE(h.runUntil(6, 400));
+  AppEngine* e = h.game.engine();
+  const int event = e->getCurrentRaceEventIndex();
+  SceneGame* s = h.race();
+  s->raceOutcome = SceneGame::OUTCOME_WON;
+  s->endState();
+  EXPECT_EQ(s->raceState, 8);
+  h.media->clearPlayed();
+  // The shot, the results and the pages end; the race fades out and leaves.
+  for (int i = 0; i < 200 && h.race(); ++i) h.frame();
+  ASSERT_EQ(h.race(), nullptr);
+  auto* menu = dynamic_cast<SceneMenu*>(e->currentScene);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->raceReturnState, 35);  // sector not completed
+  EXPECT_FALSE(e->rmsRaceInProgress());
+  EXPECT_EQ(e->getCurrentRaceEventIndex(), event + 1);
+  std::vector<int> seen = h.states();
+  // The won shot ends on its first frame; the race then asks for the menu.
+  const std::vector<int> tail = {4, 5, 6, 11, 13, -100};
+  ASSERT_GE(seen.size(), tail.size());
+  EXPECT_EQ(std::vector<int>(seen.end() - 6, seen.end()), tail);
+}
+
+TEST(RaceSceneStates, ARetryStartsTheRaceAgainWithoutLoading) {
+  RaceHarness h;
+  ASSERT_TRUE(h.launch());
+  ASSERT_TRUE(h.runUntil(6, 400));
+  SceneGame* s = h.race();
+  AppEngine* e = h.game.engine();
+  m3g::World* world = s->raceWorld;
+  s->raceOutcome = SceneGame::OUTCOME_LOST;
+  s->endState();
+  EXPECT_EQ(s->raceState, 9);
+  ASSERT_TRUE(h.runUntil(12, 100));
+  EXPECT_EQ(e->windowState != AppEngine::WINDOW_CLOSED, true);
+  // The player answers yes.
+  e->clearWindow(true);
+  e->windowAnswer = 1;
+  s->raceOutcome = SceneGame::OUTCOME_RUNNING;
+  ASSERT_TRUE(h.runUntil(5, 200));
+  EXPECT_EQ(s->raceWorld, world);
+  EXPECT_EQ(s->loaderThread, nullptr);
+  EXPECT_EQ(s->loadingProgress.load(), 100);
+  // The lost shot ends on its first frame.
+  const std::vector<int> tail = {6, 11, 12, 3, 5};
+  std::vector<int> seen = h.states();
+  ASSERT_GE(seen.size(), tail.size());
+  EXPECT_EQ(std::vector<int>(seen.end() - 5, seen.end()), tail);
+}
+
+TEST(RaceSceneStates, WinningStopsTheBoostSound) {
+  RaceHarness h;
+  ASSERT_TRUE(h.launch());
+  ASSERT_TRUE(h.runUntil(6, 400));
+  SceneGame* s = h.race();
+  s->driftBoosting = 1;
+  s->raceOutcome = SceneGame::OUTCOME_WON;
+  s->endState();
+  EXPECT_EQ(h.media->stops(3, 38), 1);
+  EXPECT_FALSE(s->isDriftBoosting());
 }

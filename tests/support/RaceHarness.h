@@ -39,6 +39,19 @@ class RecordingMediaManager : public MediaManager {
     }
     MediaManager::setGroupVolume(g, v);
   }
+  void stopMedia(int g, int m) override {
+    {
+      std::lock_guard<std::mutex> hold(recordLock);
+      stopped.emplace_back(g, m);
+    }
+    MediaManager::stopMedia(g, m);
+  }
+  int stops(int g, int m) {
+    std::lock_guard<std::mutex> hold(recordLock);
+    int n = 0;
+    for (auto& p : stopped) n += p.first == g && p.second == m;
+    return n;
+  }
   void fadeGroupVolumeTo(int g, float target, int duration, MediaManagerFadeListener* l) override {
     {
       std::lock_guard<std::mutex> hold(recordLock);
@@ -58,6 +71,7 @@ class RecordingMediaManager : public MediaManager {
   }
   std::mutex recordLock;
   std::vector<std::pair<int, int>> played;
+  std::vector<std::pair<int, int>> stopped;
   std::vector<std::pair<int, float>> volumes;
   std::vector<std::pair<int, int>> fades;
 };
@@ -129,6 +143,7 @@ class RaceHarness {
   SceneGame* race() const { return game.engine() ? dynamic_cast<SceneGame*>(game.engine()->currentScene) : nullptr; }
 
   void frame() {
+    if (controller) controller(*this);
     game.frame(DT);
     ++frameNo;
     SceneGame* s = race();
@@ -162,6 +177,8 @@ class RaceHarness {
   }
 
   GameHarness game;
+  // Runs before every frame (scripted touches, tilt, answers).
+  std::function<void(RaceHarness&)> controller;
   RecordingMediaManager* media = nullptr;  // owned by the engine
   std::vector<TraceRow> trace;
   int frameNo = 0;
