@@ -181,6 +181,9 @@ bool TrackObject::init(int newType) {
   difficulty = startBoostTime = avoidSide = 0;
   racerProximity = nullptr;
   targetCar = nullptr;
+  // The AI's memory of a previous life in this slot.
+  civilianProximity = avoidTarget = nullptr;
+  laneTarget = aiBoostCooldown = aiBoostRetry = targetCloseTime = attackTime = flashTime = 0;
   health = FULL_HEALTH;
   collisionCooldown = 0;
   collisionAnim = -1;
