@@ -342,3 +342,24 @@ TEST(RaceSceneStates, WinningStopsTheBoostSound) {
   EXPECT_EQ(h.media->stops(3, 38), 1);
   EXPECT_FALSE(s->isDriftBoosting());
 }
+
+TEST(RaceScene, ScriptedInputAndAResignDuringTheRaceOpenThePauseMenu) {
+  RaceHarness h;
+  ASSERT_TRUE(h.launch());
+  ASSERT_TRUE(h.runUntil(6, 400));
+  const int at = h.frameNo;
+  h.inputs = {{at + 1, 0.3, 200, 160}, {at + 3, 0.0}, {at + 5, 0.0, -1, -1, 1}, {at + 7, 0.0, -1, -1, 0}};
+  for (int i = 0; i < 10; ++i) h.frame();
+  SceneGame* s = h.race();
+  // Resuming in the race opens the pause menu; the race stands still.
+  EXPECT_NE(s->pauseMenuState, 0);
+  EXPECT_EQ(s->raceState, 6);
+  const std::string png = h.game.documentsFolder() + "/race.png";
+  ASSERT_TRUE(h.writePng(png));
+  FILE* f = std::fopen(png.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  unsigned char sig[8] = {};
+  EXPECT_EQ(std::fread(sig, 1, 8, f), 8u);
+  std::fclose(f);
+  EXPECT_EQ(sig[1], 'P');
+}

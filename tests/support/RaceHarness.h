@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -17,7 +18,9 @@
 #include "iphone/common/race/SceneGame.h"
 #include "iphone/common/track/TrackObject.h"
 #include "iphone/generic/MediaManager.h"
+#include "platform/sensors/Accelerometer.h"
 #include "support/GameHarness.h"
+#include "support/PngBuilder.h"
 
 namespace testsupport {
 
@@ -78,6 +81,16 @@ class RecordingMediaManager : public MediaManager {
 
 struct TraceRow {
   int frame, state, distance, lateral, speed;
+};
+
+// One scripted input from a frame on: the tilt (sideways acceleration, in
+// g), a touch of finger 0 at (x, y) or none (x < 0), and whether the
+// application resigns (true) or becomes active again (false) there.
+struct InputRow {
+  int frame;
+  double tilt = 0.0;
+  double x = -1, y = -1;
+  int resign = -1;  // -1 unchanged, 1 resign, 0 become active
 };
 
 // Makes the first event of `type` the current one; false when there is none.
@@ -144,6 +157,8 @@ class RaceHarness {
 
   void frame() {
     if (controller) controller(*this);
+    for (const InputRow& row : inputs)
+      if (row.frame == frameNo + 1) applyInput(row);
     game.frame(DT);
     ++frameNo;
     SceneGame* s = race();
@@ -176,7 +191,41 @@ class RaceHarness {
     return out;
   }
 
+  void applyInput(const InputRow& row) {
+    platform::Acceleration a;
+    a.x = row.tilt;
+    a.z = -1.0;
+    platform::Accelerometer::shared().setAcceleration(a);
+    if (row.x >= 0 && !touching) {
+      game.touchDown(0, row.x, row.y);
+      touching = true;
+    } else if (row.x >= 0) {
+      game.touchMove(0, row.x, row.y);
+    } else if (touching) {
+      game.touchUp(0);
+      touching = false;
+    }
+    if (row.resign == 1) game.resignActive();
+    if (row.resign == 0) game.becomeActive();
+  }
+
+  // The last frame as a PNG file.
+  bool writePng(const std::string& path) const {
+    const platform::gl::Frame f = game.lastFrame();
+    std::vector<std::vector<uint32_t>> rows(static_cast<size_t>(f.height));
+    for (int y = 0; y < f.height; ++y)
+      for (int x = 0; x < f.width; ++x) rows[static_cast<size_t>(y)].push_back((f.pixel(x, y) << 8) | 0xFF);
+    const std::vector<unsigned char> png = rgbaPng(rows);
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return false;
+    const bool ok = std::fwrite(png.data(), 1, png.size(), out) == png.size();
+    return std::fclose(out) == 0 && ok;
+  }
+
   GameHarness game;
+  // Scripted inputs by frame (see InputRow).
+  std::vector<InputRow> inputs;
+  bool touching = false;
   // Runs before every frame (scripted touches, tilt, answers).
   std::function<void(RaceHarness&)> controller;
   RecordingMediaManager* media = nullptr;  // owned by the engine
