@@ -236,7 +236,15 @@ TEST(ScriptTest, PlayerTouchesInScreenPositionsAndDrivesTheApplication) {
   player.start();
   loop.pump();
   EXPECT_EQ(log, (Log{"began 270,100 from 270,100 taps 2"}));
-  loop.advance(100);
+  // Start-up is not script time: the first wait begins at the first frame.
+  loop.advance(1000);
+  EXPECT_EQ(log, (Log{"began 270,100 from 270,100 taps 2"}));
+  host.presentFrame(frameOf(1));
+  host.presentFrame(frameOf(2));
+  loop.pump();
+  loop.advance(99);
+  EXPECT_EQ(log, (Log{"began 270,100 from 270,100 taps 2"}));
+  loop.advance(1);
   EXPECT_EQ(log, (Log{"began 270,100 from 270,100 taps 2", "moved 260,110 from 270,100 taps 1",
                       "ended 260,110 from 260,110 taps 1", "began 320,0 from 320,0 taps 1",
                       "cancelled 320,0 from 320,0 taps 1"}));

@@ -185,9 +185,20 @@ void ScriptPlayer::step() {
   while (m_next < m_commands.size()) {
     const ScriptCommand& c = m_commands[m_next++];
     switch (c.kind) {
-      case Kind::Wait:
-        m_timer = RunLoop::main().addTimer(c.millis / 1000.0, false, [this](TimerId) { step(); });
+      case Kind::Wait: {
+        const double seconds = c.millis / 1000.0;
+        if (!m_sawFirstFrame) {
+          // Start-up is not script time: the first wait begins at the first
+          // frame (or after the frame timeout when none comes).
+          m_host.whenFreshFrame(kFrameTimeout, [this, seconds](const gl::Frame*) {
+            m_sawFirstFrame = true;
+            m_timer = RunLoop::main().addTimer(seconds, false, [this](TimerId) { step(); });
+          });
+          return;
+        }
+        m_timer = RunLoop::main().addTimer(seconds, false, [this](TimerId) { step(); });
         return;
+      }
       case Kind::Down:
       case Kind::Move:
       case Kind::Up:
@@ -224,6 +235,7 @@ void ScriptPlayer::step() {
           } else {
             ++m_framesWritten;
           }
+          m_sawFirstFrame = true;
           step();
         });
         return;

@@ -3,7 +3,9 @@
 // Screen positions are landscape pixels as the player sees them (0,0 top
 // left, 480 x 320), fingers are small numbers naming a finger, times are ms.
 //
-//   wait MS               let MS milliseconds pass
+//   wait MS               let MS milliseconds pass (the first wait counts
+//                         from the first frame the game presents, so the
+//                         time it takes to start does not count)
 //   down FINGER X Y [TAPS] a finger touches (tap count 1 unless given)
 //   move FINGER X Y       the finger moves
 //   up FINGER [X Y]       the finger lifts (where it last was unless given)
@@ -87,6 +89,7 @@ class ScriptPlayer {
   std::map<int, Finger> m_fingers;
   uint64_t m_timer = 0;
   bool m_waitingForFrame = false;
+  bool m_sawFirstFrame = false;
 };
 
 }  // namespace platform
