@@ -244,7 +244,7 @@ TEST_F(MoreGamesRun, MoviesSendThreeAndFour) {
 TEST_F(MoreGamesRun, AMovieNamedWithAPathIsRefused) {
   namespace w = moregames::writer;
   std::vector<w::CatalogueEntry> list(1);
-  list[0].title = u"x";
+  list[0].title.assign(1, u'x');
   list[0].playLink = "../../Movies/trailer.mov";
   testsupport::writeFile(folders.bundle + "/moregames/mgtoc.dat", w::catalogue(list, 0));
   show();
