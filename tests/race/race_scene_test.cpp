@@ -269,6 +269,33 @@ TEST(RaceSceneStates, AQuickRaceReturnsToTheMainMenu) {
   EXPECT_EQ(s->menuStateOnLeave(), 44);
   e->career.currentRaceSector = 3;
   EXPECT_EQ(s->menuStateOnLeave(), 12);
+  // The tutorial outside the career: the first-car message without a car.
+  e->career.raceMode = 0;
+  s->eventType = 9;
+  e->rmsSetActiveCarIndex(-1);
+  EXPECT_EQ(s->menuStateOnLeave(), 7);
+  e->rmsSetActiveCarIndex(2);
+  EXPECT_EQ(s->menuStateOnLeave(), 13);
+}
+
+TEST(RaceSceneStates, APendingStateOtherThanLeavingFadesBackIn) {
+  RaceHarness h;
+  ASSERT_TRUE(h.launch());
+  ASSERT_TRUE(h.runUntil(6, 400));
+  SceneGame* s = h.race();
+  AppEngine* e = h.game.engine();
+  s->pendingRaceState = 14;
+  e->startFadeOut();
+  for (int i = 0; i < 100 && s->pendingRaceState != -1; ++i) {
+    h.frame();
+    if (s->pendingRaceState != -1) {
+      EXPECT_EQ(s->raceState, 6);
+    }
+  }
+  EXPECT_EQ(s->raceState, 14);
+  EXPECT_FALSE(e->isFadedOut());
+  for (int i = 0; i < 100 && !e->isFadedIn(); ++i) h.frame();
+  EXPECT_TRUE(e->isFadedIn());
 }
 
 TEST(RaceSceneStates, AWonCareerRaceHandsTheEventSelectBackToTheMenu) {
