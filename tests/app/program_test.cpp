@@ -91,8 +91,10 @@ TEST(ProgramTest, HeadlessScriptDrivesTheGameAndWritesFrames) {
       "wait 200\n"
       "quit\n";
   ASSERT_TRUE(testsupport::writeFile(dir / "input.txt", testsupport::Bytes(script, script + std::strlen(script))));
-  const Result r =
-      runProgram(dir, {"--headless", "--script", "input.txt", "--frames", "shots", "--bundle", DEMO_BUNDLE_PATH});
+  // A bundle of its own, so that the saved records land beside it and not
+  // beside the build's bundle.
+  std::filesystem::copy(DEMO_BUNDLE_PATH, dir / "bundle", std::filesystem::copy_options::recursive);
+  const Result r = runProgram(dir, {"--headless", "--script", "input.txt", "--frames", "shots", "--bundle", "bundle"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
 
@@ -146,7 +148,8 @@ TEST(ProgramTest, QuitAsTheFirstCommandEndsCleanly) {
   testsupport::TempFolder dir;
   const char* script = "quit\n";
   ASSERT_TRUE(testsupport::writeFile(dir / "input.txt", testsupport::Bytes(script, script + std::strlen(script))));
-  const Result r = runProgram(dir, {"--headless", "--script", "input.txt", "--bundle", DEMO_BUNDLE_PATH});
+  std::filesystem::copy(DEMO_BUNDLE_PATH, dir / "bundle", std::filesystem::copy_options::recursive);
+  const Result r = runProgram(dir, {"--headless", "--script", "input.txt", "--bundle", "bundle"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -76,9 +77,10 @@ TEST(UiProgramTest, AScriptGoesThroughTheIconMenuToTheCarouselAndBackAndOpensThe
       "frame messages\n"
       "quit\n";
   ASSERT_TRUE(testsupport::writeFile(dir / "input.txt", testsupport::Bytes(script, script + std::strlen(script))));
+  // A bundle of its own, so that the saved records land beside it.
+  std::filesystem::copy(DEMO_BUNDLE_PATH, dir / "bundle", std::filesystem::copy_options::recursive);
   const testsupport::ProgramResult r = testsupport::runProgram(
-      PROGRAM_PATH, {"--headless", "--script", "input.txt", "--frames", "shots", "--bundle", DEMO_BUNDLE_PATH},
-      dir.path());
+      PROGRAM_PATH, {"--headless", "--script", "input.txt", "--frames", "shots", "--bundle", "bundle"}, dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
   // The menu never leaves for the race.
   EXPECT_EQ(r.out.find("SceneGame: start"), std::string::npos) << r.out;
