@@ -2,6 +2,7 @@
 
 #include "iphone/common/engine/AppEngine.h"
 #include "iphone/common/lan/UDP.h"
+#include "iphone/common/track/CarModel.h"
 #include "iphone/common/track/NonUniformSpline.h"
 #include "iphone/common/track/TrackObject.h"
 #include "iphone/generic/SignalFilter.h"
@@ -254,9 +255,7 @@ void SceneGame::update(int dt) {
       if (raceState == 10) {
         for (int i = POOL_SIZE - 1; i >= 0; --i) {
           TrackObject* o = trackObjects[i];
-          if (o && o->isInitialised() && o->getFlags(0x4) && o->getCarModel()) {
-            // Car lights animate with the car models.
-          }
+          if (o && o->isInitialised() && o->getFlags(0x4) && o->getCarModel()) o->getCarModel()->animateLights(dt);
         }
         if (cameraAnimHold) endState();
       }

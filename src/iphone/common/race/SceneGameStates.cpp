@@ -234,7 +234,7 @@ void SceneGame::updateIntroObjects(int dt) {
 }
 
 void SceneGame::updateCutscene(int dt) {
-  if (cutscenePageAdvance) {
+  if (cutscenePageAdvance && !engine->isQuadAnimPlaying(98)) {
     cutscenePageAdvance = 0;
     if (engine->windowState != 5) {
       engine->unsetSMSKeys();
