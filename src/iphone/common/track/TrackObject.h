@@ -200,8 +200,8 @@ class TrackObject {
   void updateRagdollSpin(int dt);
   // The yaw from the lateral motion, for AI cars.
   void updateSteeringYaw();
-  // The tint from the track's lighting; nothing until the car presentation.
-  void updateTrackLighting() {}
+  // The car model's tint from the track's lighting at the tracker.
+  void updateTrackLighting();
 
   // ---- The frame and the behaviours ----
 
@@ -215,11 +215,11 @@ class TrackObject {
   void updateTypeCivLateral(int dt);
   void updateTypeFollower();
   void updateTypeEffect();
-  // Steps of later parts: nothing yet (the presentation's roll, wheels and
-  // smoke).
-  void updateCornerRoll(int) {}
-  void updateWheelRotation(int) {}
-  void updateWheelSmoke(int) {}
+  // The player's body roll in corners and with steering.
+  void updateCornerRoll(int dt);
+  void updateWheelRotation(int dt);
+  // The player's tyre smoke, dust and skid sounds.
+  void updateWheelSmoke(int dt);
 
   static constexpr int FOLLOWER_LEAD = 10 << 16;
   static constexpr int BLINK_PERIOD = 360;

@@ -1,0 +1,230 @@
+// The car's look on the road at 33 ms frames: the lamps' tint by lighting
+// flags and place in the section, the player's body roll, the wheels'
+// turn, and the smoke and dust the player's tyres raise.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TrackObjectFixture.h"
+#include "iphone/common/track/CarModel.h"
+#include "iphone/microedition/MathExt.h"
+
+using namespace trackobjtest;
+using TO = TrackObject;
+using M = MathExt;
+
+namespace {
+
+class SkidScene : public RecordingScene {
+ public:
+  using RecordingScene::RecordingScene;
+  void updatePlayerCarSkidSoundEffects(int, bool spin, bool a, bool b, bool low, bool high) override {
+    last = std::string(spin ? "spin " : "") + (a ? "A " : "") + (b ? "B " : "") + (low ? "low " : "") +
+           (high ? "high " : "");
+    ++calls;
+  }
+  std::string last;
+  int calls = 0;
+};
+
+// Channels of a and b mixed by the sine of f's quarter turn.
+int expectBlend(int a, int b, int f) {
+  int w = M::Fsin(M::Fmul(f, 102943));
+  if (w < 0) w = 0;
+  int out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int c = M::Fmul((a >> shift) & 0xFF, ONE - w) + M::Fmul((b >> shift) & 0xFF, w);
+    out |= c << shift;
+  }
+  return static_cast<int>(0xFF000000u | static_cast<unsigned>(out));
+}
+
+class Look : public TrackObjectTest {
+ protected:
+  // Nodes every 10 units with the given lighting flags and sections.
+  void onNodes(const std::vector<int>& lighting, const std::vector<int>& sections, const std::vector<int>& ratings) {
+    auto* s = new NonUniformSpline();
+    for (size_t i = 0; i < lighting.size(); ++i)
+      s->addNode(0, 0, static_cast<int>(i) * 10 * ONE, i < ratings.size() ? ratings[i] : 0, 0, lighting[i],
+                 sections[i]);
+    s->buildSpline(false);
+    delete scene;
+    scene = skid = new SkidScene(s);
+  }
+  CarModel* car() {
+    if (!model.get()) {
+      model.p = new CarModel();
+      model.p->_incRef();
+      model->loadInGameCar(0);
+    }
+    return model.get();
+  }
+  Held<CarModel> model;
+  SkidScene* skid = nullptr;
+};
+
+TEST_F(Look, LampTintsByFlagsAndPlace) {
+  // Every flag set on four nodes (one 40-unit section each).
+  struct Row {
+    const char* name;
+    int flags;
+    double d;  // distance into the section (of 40)
+    int want;
+  };
+  const int q = ONE / 2;  // f = 0.5 at a quarter of a 0.5 period
+  const Row rows[] = {
+      {"dark at the section's start", 0x40, 0, static_cast<int>(0xFF646464)},
+      {"none", 0, 5, -1},
+      {"halfway up the first lamp", 0x40, 5, expectBlend(0x646464, 0x6EB9FF, q)},
+      // No lamp: A blended with itself (the products' truncation shows).
+      {"first lamp out", 0x2040, 5, expectBlend(0x646464, 0x646464, q)},
+      {"second lamp out keeps the first", 0x4040, 5, expectBlend(0x646464, 0x6EB9FF, q)},
+      {"second half of the lamp", 0x40, 15, expectBlend(0x6EB9FF, 0x646464, q)},
+      {"tunnel, four lamps", 0x402, 2.5, expectBlend(0xFFFFFF, 0x646464, q)},
+      {"flash at the start", 0x20, 2.5, expectBlend(0xFFFFFF, 0xFFAF7F, q)},
+      {"flash at the end", 0x20, 32.5, expectBlend(0xFFFFFF, 0xFFAF7F, q)},
+      {"flash fading", 0x20, 7.5, expectBlend(0xFFFFFF, 0xFFAF7F, q)},
+      {"no flash mid-section", 0x20, 20, static_cast<int>(0xFFFFFFFF)},
+      {"pattern 17, first lamp", 0x20040, 15, expectBlend(0xC8C8C8, 0x787878, 3 * ONE / 2)},
+      {"pattern 17, second lamp", 0x20040, 35, expectBlend(0xFFFFFF, 0x646464, 3 * ONE / 2)},
+      {"pattern 17, early phase", 0x20040, 5, expectBlend(0xFFFFFF, 0x787878, q)},
+      {"white first lamp start", 0x48, 5, expectBlend(0xFFFFFF, 0x6EB9FF, q)},
+      {"white last lamp end", 0x50, 35, expectBlend(0x6EB9FF, 0xFFFFFF, q)},
+  };
+  for (const Row& r : rows) {
+    onNodes({r.flags, r.flags, r.flags, r.flags, r.flags}, {0, 0, 0, 0, 1}, {});
+    TO* o = scene->createObject(TO::TYPE_RACER, -1, TO::fixed(r.d), 0);
+    ASSERT_NE(o, nullptr);
+    o->setCarModel(car());
+    car()->setModulationColor(0x12345678);
+    o->updateTrackLighting();
+    EXPECT_EQ(static_cast<unsigned>(car()->getModulationColor()), static_cast<unsigned>(r.want)) << r.name;
+    o->setCarModel(nullptr);
+  }
+}
+
+TEST_F(Look, SectionsOutOfOrderClampThePlace) {
+  // Section 1 (40-50) is followed by section 2's start at 20: no length.
+  onNodes({0x40, 0x40, 0x40, 0x40, 0x40, 0x40}, {0, 0, 2, 2, 1, 1}, {});
+  TO* o = scene->createObject(TO::TYPE_RACER, -1, 45 * ONE, 0);
+  o->setCarModel(car());
+  o->updateTrackLighting();
+  EXPECT_EQ(static_cast<unsigned>(car()->getModulationColor()), 0xFF646464u);
+  o->setCarModel(nullptr);
+}
+
+TEST_F(Look, BodyRollEasesInAndBackToZero) {
+  std::vector<int> ratings(30, 0);
+  for (int i = 0; i < 10; ++i) ratings[static_cast<size_t>(i)] = 2;
+  onNodes(std::vector<int>(30, 0), std::vector<int>(30, 0), ratings);
+  TO* p = makePlayer(20 * ONE);
+  p->setRollOffset(0x800);
+  p->setRollSlope(0x1000);
+  p->setRollSteer(0x400);
+  p->speed = 8 * ONE;
+  p->speedFactor = ONE / 10;
+  const int g = -M::Fmul(M::Fmul(2 << 16, 0x1000) + 0x800, M::Fmul(8 * ONE, ONE / 10));
+  const int fast = M::Fmul(TO::fixed(0.3), T), slow = M::Fmul(TO::fixed(0.1), T);
+  p->updateCornerRoll(DT);
+  EXPECT_EQ(p->getCornerRollF(), -fast);
+  for (int i = 0; i < 40; ++i) p->updateCornerRoll(DT);
+  EXPECT_EQ(p->getCornerRollF(), g);
+  // On the straight: back at the slow rate, stopping exactly at 0.
+  p->setLocation(200 * ONE, 0);
+  p->updateCornerRoll(DT);
+  EXPECT_EQ(p->getCornerRollF(), g + slow);
+  for (int i = 0; i < 200; ++i) p->updateCornerRoll(DT);
+  EXPECT_EQ(p->getCornerRollF(), 0);
+  // Steering leans the car by rollSteer, one way per mask, with tilt only.
+  scene->steeringMask = SceneGameServices::STEER_MASK_A;
+  scene->tilt = TO::fixed(0.1);
+  p->updateCornerRoll(DT);
+  EXPECT_EQ(p->getCornerRollF(), 0);
+  scene->tilt = -TO::fixed(0.3);
+  for (int i = 0; i < 40; ++i) p->updateCornerRoll(DT);
+  EXPECT_EQ(p->getCornerRollF(), 0x400);
+  scene->steeringMask = SceneGameServices::STEER_MASK_B;
+  for (int i = 0; i < 200; ++i) p->updateCornerRoll(DT);
+  EXPECT_EQ(p->getCornerRollF(), -0x400);
+  // At rest nothing leans.
+  p->speed = 0;
+  for (int i = 0; i < 200; ++i) p->updateCornerRoll(DT);
+  EXPECT_EQ(p->getCornerRollF(), 0);
+}
+
+TEST_F(Look, WheelsTurnWithSpeed) {
+  onNodes(std::vector<int>(10, 0), std::vector<int>(10, 0), {});
+  TO* o = scene->createObject(TO::TYPE_RACER, -1, 20 * ONE, 0);
+  struct Row {
+    int speed;
+    int want;  // degrees, 16.16
+  };
+  const Row rows[] = {{2 * ONE, 33 * ONE}, {8 * ONE, 165 * ONE}, {8 * ONE, (165 + 132 - 360) * ONE}, {0, -63 * ONE}};
+  for (const Row& r : rows) {
+    o->speed = r.speed;
+    o->updateWheelRotation(DT);
+    EXPECT_EQ(o->wheelAngle, r.want) << r.speed;
+  }
+}
+
+TEST_F(Look, SmokeAndDustFollowTheTyres) {
+  std::vector<int> ratings(30, 0);
+  for (int i = 0; i < 10; ++i) ratings[static_cast<size_t>(i)] = 2;
+  for (int i = 10; i < 20; ++i) ratings[static_cast<size_t>(i)] = -2;
+  onNodes(std::vector<int>(30, 0), std::vector<int>(30, 0), ratings);
+  TO* p = makePlayer(250 * ONE);
+  p->speedFactor = ONE / 10;
+  engine->trackTable.trackEnvironment[engine->currentTrack] = 3;
+  struct Row {
+    const char* name;
+    int distance;
+    int speed;
+    int lateral;
+    int flags;
+    int anim;
+    int mask;
+    int drift;
+    const char* want;
+  };
+  const int off = TO::FLAG_OFF_ROAD, acc = TO::FLAG_ACCELERATING;
+  const Row rows[] = {
+      {"cruising", 250, 6 * ONE, 0, 0, -1, 0, 0, ""},
+      {"spin-out", 250, 3 * ONE, 0, 0, 3, 0, 0, "A B "},
+      {"slow spin-out", 250, ONE, 0, 0, 4, 0, 0, ""},
+      {"crashing", 250, 6 * ONE, 0, TO::FLAG_CRASHING | acc, -1, 0, 0, ""},
+      {"off high", 250, 3 * ONE, TO::fixed(1.5), off, -1, 0, 0, "high "},
+      {"off low", 250, 3 * ONE, -TO::fixed(1.5), off, -1, 0, 0, "low "},
+      {"far off", 250, 3 * ONE, TO::fixed(1.8), off, -1, 0, 0, "low high "},
+      {"off at rest", 250, 0, TO::fixed(1.8), off, -1, 0, 0, ""},
+      {"wheelspin", 250, ONE, 0, acc, -1, 0, 0, "spin A B "},
+      {"braking: no wheelspin", 250, ONE, 0, acc | TO::FLAG_BRAKING, -1, 0, 0, ""},
+      {"fast enough: no wheelspin", 250, 3 * ONE, 0, acc, -1, 0, 0, ""},
+      {"drift", 250, 3 * ONE, 0, 0, -1, 0, 2, "A B "},
+      {"right corner steering", 50, 6 * ONE, 0, 0, -1, SceneGameServices::STEER_MASK_B, 0, "A "},
+      {"right corner, other way", 50, 6 * ONE, 0, 0, -1, SceneGameServices::STEER_MASK_A, 0, ""},
+      {"left corner steering", 150, 6 * ONE, 0, 0, -1, SceneGameServices::STEER_MASK_A, 0, "B "},
+      {"corner too slow", 150, 5 * ONE, 0, 0, -1, SceneGameServices::STEER_MASK_A, 0, ""},
+  };
+  for (const Row& r : rows) {
+    p->setLocation(r.distance * ONE, r.lateral);
+    p->speed = r.speed;
+    p->flags = TO::FLAG_CAR | TO::FLAG_VISIBLE | r.flags;
+    p->collisionAnim = r.anim;
+    scene->steeringMask = r.mask;
+    scene->driftState = r.drift;
+    const int before = skid->calls;
+    p->updateWheelSmoke(DT);
+    EXPECT_EQ(skid->calls, before + 1);
+    EXPECT_EQ(skid->last, r.want) << r.name;
+  }
+  // Without an environment, no dust.
+  engine->trackTable.trackEnvironment[engine->currentTrack] = 0;
+  p->setLocation(250 * ONE, TO::fixed(1.8));
+  p->speed = 3 * ONE;
+  p->flags = TO::FLAG_CAR | off;
+  p->collisionAnim = -1;
+  p->updateWheelSmoke(DT);
+  EXPECT_EQ(skid->last, "");
+}
+
+}  // namespace
