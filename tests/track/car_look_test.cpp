@@ -7,6 +7,10 @@
 
 #include "TrackObjectFixture.h"
 #include "iphone/common/track/CarModel.h"
+#include "iphone/microedition/m3g/Appearance.h"
+#include "iphone/microedition/m3g/IndexBuffer.h"
+#include "iphone/microedition/m3g/Mesh.h"
+#include "iphone/microedition/m3g/VertexBuffer.h"
 #include "iphone/microedition/MathExt.h"
 
 using namespace trackobjtest;
@@ -225,6 +229,64 @@ TEST_F(Look, SmokeAndDustFollowTheTyres) {
   p->collisionAnim = -1;
   p->updateWheelSmoke(DT);
   EXPECT_EQ(skid->last, "");
+}
+
+TEST_F(Look, MarkersByTypeAndFlash) {
+  onNodes(std::vector<int>(10, 0), std::vector<int>(10, 0), {});
+  TO* p = makePlayer(20 * ONE);
+  scene->playerYaw = TO::fixed(1.5707963);
+  struct Row {
+    int type;
+    int flash;
+    bool shown;
+    unsigned colour;
+    int layer;
+  };
+  const Row rows[] = {
+      {TO::TYPE_PLAYER, 0, true, 0xFF00FFB6u, 1},       {TO::TYPE_COP, 99, true, 0xFFFF0000u, 0},
+      {TO::TYPE_COP, 100, true, 0xFF06AED2u, 0},        {15, 0, true, 0xFFEE1200u, 0},
+      {TO::TYPE_TUTORIAL_ENEMY, 0, true, 0xFFEE1200u, 0}, {TO::TYPE_REMOTE_RACER, 0, true, 0xFFEE1200u, 0},
+      {TO::TYPE_RACER, 0, true, 0xFFEEEE00u, 0},        {TO::TYPE_CIVILIAN, 0, false, 0, 0},
+      {TO::TYPE_OBSTACLE_FIRST, 0, false, 0, 0},
+  };
+  for (const Row& r : rows) {
+    TO* o = r.type == TO::TYPE_PLAYER ? p : scene->createObject(r.type, -1, 30 * ONE, TO::fixed(0.5));
+    ASSERT_NE(o, nullptr) << r.type;
+    auto* vb = new m3g::VertexBuffer();
+    auto* look = new m3g::Appearance();
+    look->setLayer(5);
+    Held<m3g::Mesh> mesh(new m3g::Mesh(vb, new m3g::IndexBuffer(), look));
+    o->getMiniMapNode()->setMesh(mesh.get());
+    o->flashTime = r.flash;
+    o->updateWorldPos();
+    o->updateMiniMapNodes();
+    EXPECT_EQ(mesh->isRenderingEnabled(), r.shown) << r.type;
+    if (r.shown) {
+      EXPECT_EQ(static_cast<unsigned>(vb->getDefaultColor()), r.colour) << r.type << " " << r.flash;
+      EXPECT_EQ(look->getLayer(), r.layer) << r.type;
+      int t[3];
+      mesh->getTranslationx(t);
+      EXPECT_EQ(t[0], o->getWorldXF() * 64) << r.type;
+      EXPECT_EQ(t[1], o->getWorldZF() * 64) << r.type;
+    }
+    o->getMiniMapNode()->setMesh(nullptr);
+  }
+  // Over the 200 ms cycle a cop's marker alternates.
+  TO* cop = scene->createObject(TO::TYPE_COP, -1, 40 * ONE, 0);
+  auto* vb = new m3g::VertexBuffer();
+  Held<m3g::Mesh> mesh(new m3g::Mesh(vb, new m3g::IndexBuffer(), new m3g::Appearance()));
+  cop->getMiniMapNode()->setMesh(mesh.get());
+  cop->stateTransition(3);
+  int red = 0, blue = 0;
+  for (int i = 0; i < 30; ++i) {
+    cop->flashTime -= DT;
+    if (cop->flashTime < 0) cop->flashTime = 200;
+    cop->updateMiniMapNodes();
+    (static_cast<unsigned>(vb->getDefaultColor()) == 0xFFFF0000u ? red : blue)++;
+  }
+  EXPECT_GT(red, 5);
+  EXPECT_GT(blue, 5);
+  cop->getMiniMapNode()->setMesh(nullptr);
 }
 
 }  // namespace

@@ -220,6 +220,9 @@ class TrackObject {
   void updateWheelRotation(int dt);
   // The player's tyre smoke, dust and skid sounds.
   void updateWheelSmoke(int dt);
+  // The minimap marker: placed, turned and coloured for the player, racers
+  // and chasers, hidden for the rest.
+  void updateMiniMapNodes();
 
   static constexpr int FOLLOWER_LEAD = 10 << 16;
   static constexpr int BLINK_PERIOD = 360;

@@ -178,3 +178,39 @@ void TrackObject::updateWheelSmoke(int dt) {
   if (carModel) carModel->updateSmoke(dt, smokeA, smokeB, dustLow, dustHigh);
   if (scene) scene->updatePlayerCarSkidSoundEffects(dt, spin, smokeA, smokeB, dustLow, dustHigh);
 }
+
+void TrackObject::updateMiniMapNodes() {
+  if (!miniMapNode) return;
+  m3g::Mesh* mesh = miniMapNode->getMesh();
+  const auto layer = [mesh](int l) {
+    if (mesh && mesh->getAppearance(0)) mesh->getAppearance(0)->setLayer(l);
+  };
+  if (type == TYPE_PLAYER) {
+    miniMapNode->setRenderingEnable(true);
+    layer(1);
+    miniMapNode->setColor(static_cast<int>(0xFF00FFB6u));
+    miniMapNode->setTranslationx(worldPos[0], worldPos[2]);
+    miniMapNode->setOrientationx(M::radiansToDegreesF(scene ? scene->getPlayerCarYaw() : 0));
+    return;
+  }
+  const bool shown = type == TYPE_TUTORIAL_ENEMY || type == TYPE_COP || type == TYPE_REMOTE_RACER ||
+                     type == TYPE_RACER || getFlags(FLAG_CHASER);
+  if (!shown) {
+    miniMapNode->setRenderingEnable(false);
+    return;
+  }
+  miniMapNode->setRenderingEnable(true);
+  layer(0);
+  unsigned colour = 0xFFEE1200u;
+  if (type == TYPE_COP)
+    colour = flashTime <= 99 ? 0xFFFF0000u : 0xFF06AED2u;
+  else if (type == TYPE_RACER)
+    colour = 0xFFEEEE00u;
+  miniMapNode->setColor(static_cast<int>(colour));
+  miniMapNode->setTranslationx(worldPos[0], worldPos[2]);
+  static const int DIRECTION_YAWS[4] = {0, 205887, 102944, 308831};
+  int heading = M::getVectorYawRad(orientation[0], orientation[1], orientation[2]);
+  if (direction >= 0 && direction < 4) heading += DIRECTION_YAWS[direction];
+  if (direction == 4) heading += objectYaw;
+  miniMapNode->setOrientationx(M::radiansToDegreesF(heading + getCollisionYawF() + getSteeringYawF()));
+}
