@@ -18,9 +18,16 @@
 #include "iphone/common/race/SceneGame.h"
 #include "iphone/common/track/TrackObject.h"
 #include "iphone/generic/MediaManager.h"
+#include "iphone/microedition/JRandom.h"
 #include "platform/sensors/Accelerometer.h"
 #include "support/GameHarness.h"
 #include "support/PngBuilder.h"
+
+namespace midp {
+struct JRandomTestAccess {
+  static uint64_t& seed(JRandom& r) { return r.m_seed; }
+};
+}  // namespace midp
 
 namespace testsupport {
 
@@ -118,6 +125,7 @@ inline bool pickTrackInEnvironment(AppEngine* e, int environment, bool other = f
 class RaceHarness {
  public:
   static constexpr int DT = 33;
+  static constexpr uint64_t SEED = 12345;
 
   explicit RaceHarness(bool lockstep = true) {
     AppEngine::setSceneFactory([lockstep](AppEngine* e, int id) -> Scene* {
@@ -147,6 +155,8 @@ class RaceHarness {
     e->jukebox = new JukeboxBGM(media, 0);
     for (int track = 0; track < 4; ++track) e->jukebox->addTrack(track);
     game.frame(DT);
+    // The engine's generator, seeded: the same race every run.
+    midp::JRandomTestAccess::seed(e->random) = SEED;
     if (setUp) setUp(e);
     e->changeScene(AppEngine::SCENE_GAME, -1);
     game.frame(DT);
