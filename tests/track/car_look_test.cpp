@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "Cars3D.h"
 #include "TrackObjectFixture.h"
 #include "iphone/common/track/CarModel.h"
 #include "iphone/microedition/m3g/Appearance.h"
@@ -287,6 +288,71 @@ TEST_F(Look, MarkersByTypeAndFlash) {
   EXPECT_GT(red, 5);
   EXPECT_GT(blue, 5);
   cop->getMiniMapNode()->setMesh(nullptr);
+}
+
+TEST_F(Look, TheRigDrivesSpeedBrakesAndChassis) {
+  onNodes(std::vector<int>(40, 0), std::vector<int>(40, 0), {});
+  makePlayer(10 * ONE);
+  TO* o = scene->createObject(TO::TYPE_RACER, -1, 20 * ONE, 0);
+  o->setCarModel(car());
+  AnimPlayer3D* rig = car()->animRig;
+  ASSERT_NE(rig, nullptr);
+  Held<m3g::Node> glow(demodata::buildBrakeLightGlow());
+  car()->addBrakeLights(glow.get());
+  ASSERT_NE(car()->getSlot(CarModel::SLOT_BRAKE_A), nullptr);
+  const auto brakes = [this] { return car()->getSlot(CarModel::SLOT_BRAKE_A)->isRenderingEnabled(); };
+
+  // Clip 22 (frames 2200-2274): slow to 2218, braking to a stop to 2237,
+  // then away to full speed; it keeps its last pose.
+  o->startAnimRig(22, AnimPlayer3D::NORMAL_SPEED);
+  int frames = 0, moved = 0;
+  while (car()->isAnimRigAnimating() && frames < 200) {
+    const int before = o->getSplineDistance();
+    o->updateAnimRig(DT);
+    ++frames;
+    if (!car()->isAnimRigAnimating()) break;
+    const int f = rig->animTime / rig->frameTime;
+    if (f <= 2218) {
+      EXPECT_EQ(o->speed, TO::FROM_SLOW_SPEED) << f;
+      EXPECT_FALSE(brakes()) << f;
+    } else if (f <= 2237) {
+      EXPECT_EQ(o->speed, TO::FROM_FAST_SPEED - TO::FROM_FAST_SPEED * (f - 2219) / 18) << f;
+      EXPECT_TRUE(brakes()) << f;
+    } else {
+      EXPECT_EQ(o->speed, TO::FROM_FAST_SPEED + (0x96000 - TO::FROM_FAST_SPEED) * (f - 2238) / 36) << f;
+      EXPECT_FALSE(brakes()) << f;
+    }
+    if (o->getSplineDistance() > before) ++moved;
+  }
+  EXPECT_GT(moved, frames - 12);  // standing still only around the stop
+  EXPECT_EQ(rig->animTime / rig->frameTime, 2274);  // the pose kept
+
+  // Clip 16 (1600-1624): brake lights in its first half, no speed window,
+  // the chassis eased up from a lowered height; reset at its end.
+  const int lowered = car()->getDefaultChassisYF() - ONE / 4;
+  car()->chassisY = lowered;
+  o->speed = 3 * ONE;
+  o->startAnimRig(16, AnimPlayer3D::NORMAL_SPEED);
+  int t[3];
+  std::vector<int> heights;
+  frames = 0;
+  while (car()->isAnimRigAnimating() && frames < 200) {
+    const int at = o->getSplineDistance();
+    o->updateAnimRig(DT);
+    ++frames;
+    EXPECT_EQ(o->getSplineDistance(), at);
+    if (!car()->isAnimRigAnimating()) break;
+    EXPECT_EQ(o->speed, 3 * ONE);
+    const int f = rig->animTime / rig->frameTime;
+    EXPECT_EQ(brakes(), f <= 1612) << f;
+    car()->getSlot(CarModel::SLOT_RIG_BODY)->getTranslationx(t);
+    heights.push_back(t[1]);
+  }
+  ASSERT_GT(heights.size(), 4u);
+  EXPECT_LT(heights.front(), heights[heights.size() / 2]);
+  EXPECT_LT(heights.back(), heights[heights.size() / 2]);
+  EXPECT_EQ(rig->animTime, rig->startTime);  // reset
+  o->setCarModel(nullptr);
 }
 
 }  // namespace

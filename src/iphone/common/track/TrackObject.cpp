@@ -510,8 +510,6 @@ void TrackObject::setColliding(bool b) {
   }
 }
 
-void TrackObject::updateAnimRig(int) { wasColliding = getFlags(FLAG_COLLIDING); }
-
 int TrackObject::getSpeedFactor() const { return MathExt::Fmul(speed, speedFactor); }
 
 int TrackObject::getGearMaxSpeed(int g) const {

@@ -160,7 +160,9 @@ class TrackObject {
   // The racer AI's parameters from its difficulty.
   void initEnemyVars();
   // The car rig's step of the frame: remembers the colliding flag for
-  // setColliding (the rig itself comes with the car presentation).
+  // setColliding, runs the rig's clip with the speed, motion and brake
+  // lights of its windows and eases the chassis; resets the rig at the end
+  // unless the clip keeps its pose or the car is out of the race.
   void updateAnimRig(int dt);
 
   // ---- Speed and gearbox ----

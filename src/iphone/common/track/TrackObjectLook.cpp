@@ -214,3 +214,73 @@ void TrackObject::updateMiniMapNodes() {
   if (direction == 4) heading += objectYaw;
   miniMapNode->setOrientationx(M::radiansToDegreesF(heading + getCollisionYawF() + getSteeringYawF()));
 }
+
+namespace {
+
+constexpr int CHASSIS_EASED_CLIPS = 0x49758000;
+constexpr int CHASSIS_EASE_FRAMES = 15;
+constexpr int RIG_FULL_SPEED = 0x96000;  // 9.375
+
+bool keepsRigPose(int clip) { return clip == 22 || clip == 24 || clip == 30 || clip == 32; }
+
+}  // namespace
+
+void TrackObject::updateAnimRig(int dt) {
+  wasColliding = getFlags(FLAG_COLLIDING);
+  if (!carModel || !carModel->isAnimRigAnimating()) return;
+  AnimPlayer3D* rig = carModel->animRig;
+  const int c = rig ? rig->clip : -1;
+  carModel->animRigUpdate(dt);
+  if (carModel->isAnimRigAnimating()) {
+    AnimationManager3D* clips = rig ? rig->animManager : nullptr;
+    const int w = rig ? rig->getWindowIndex() : -1;
+    const int frame = rig && rig->frameTime > 0 ? rig->animTime / rig->frameTime : 0;
+    int F = 0, start = 0, end = 0;
+    if (clips && c >= 0 && c < clips->windowFlags.length && w >= 0 && w < clips->windowFlags[c].length &&
+        w < clips->windowStarts[c].length && w < clips->windowEnds[c].length) {
+      F = clips->windowFlags[c][w];
+      start = clips->windowStarts[c][w];
+      end = clips->windowEnds[c][w];
+    }
+    if (F & 0x30) {
+      const int from = (F & 0x8) ? FROM_SLOW_SPEED : FROM_FAST_SPEED;
+      const int to = (F & 0x10) ? 0 : RIG_FULL_SPEED;
+      // A window of one frame keeps its starting speed.
+      const long long v =
+          end == start ? from : from + static_cast<long long>(to - from) * (frame - start) / (end - start);
+      speed = v > 0 ? static_cast<int>(v) : 0;
+    } else if (F & 0x8) {
+      speed = FROM_SLOW_SPEED;
+    }
+    if (F & 0x38) {
+      updateSpline(dt);
+      updateWheelRotation(dt);
+    }
+    const int windowFlags = rig ? rig->getWindowFlags() : 0;
+    const bool brakes = w >= 0 && windowFlags > 0 && (windowFlags & 0x40) != 0;
+    if (clips && c >= 0 && c < 32 && ((CHASSIS_EASED_CLIPS >> c) & 1) && c < clips->clipStarts.length &&
+        c < clips->clipEnds.length && carModel->getChassisYF() < carModel->getDefaultChassisYF()) {
+      const int cs = clips->clipStarts[c], ce = clips->clipEnds[c];
+      const int low = carModel->getChassisYF(), high = carModel->getDefaultChassisYF();
+      int k = ONE;
+      if (frame < (cs + ce) / 2) {
+        if (frame - cs < CHASSIS_EASE_FRAMES) k = M::Fdiv(frame - cs, CHASSIS_EASE_FRAMES);
+      } else if (ce - frame < CHASSIS_EASE_FRAMES) {
+        k = M::Fdiv(ce - frame, CHASSIS_EASE_FRAMES);
+      }
+      if (k < 0) k = 0;
+      carModel->setTempChassisYF(M::minMaxFactorF(low, high, k));
+    }
+    carModel->setVisibilityBrakes(brakes);
+    return;
+  }
+  // Just ended.
+  AppEngine* e = AppEngine::getCanvas();
+  const Event* ev = e ? e->getCurrentEvent() : nullptr;
+  bool out;
+  if (ev && ev->type == 5)
+    out = type == TYPE_PLAYER && health <= ev->hotCarHealthLimit;
+  else
+    out = health <= 0;
+  if (!keepsRigPose(c) && !out) carModel->animRigReset();
+}
