@@ -3,7 +3,10 @@
 // in both file layouts. A target replaces one of its files with the input.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
 
 #include "FuzzSupport.h"
@@ -103,6 +106,47 @@ inline void exerciseBank(SDKFont* font) {
       if (SDKString* h = SDKTextUtils::getHeaderString(l, index, nullptr)) delete h;
   }
   SDKTextUtils::setFont(nullptr);
+}
+
+// One run of a text target: the sample bank in the layout the input's first
+// byte picks, `replace` given its files and the rest of the input, then loaded
+// and used in every language with the sample font.
+template <class Replace>
+int fuzzBank(const uint8_t* data, size_t size, Replace replace) {
+  static std::unique_ptr<SDKFont> font = [] {
+    textdata::Bytes d;
+    textdata::writeFontDescriptor(sampleFont(), d);
+    return std::unique_ptr<SDKFont>(
+        SDKTextUtils::loadFont(nullptr, reinterpret_cast<const signed char*>(d.data()), static_cast<int>(d.size())));
+  }();
+  if (size == 0) return 0;
+  textdata::FileSet files;
+  textdata::writeTextBank(sampleBank(data[0] & 1), files);
+  replace(files, textdata::Bytes(data + 1, data + size));
+  installBankFiles(files);
+  exerciseBank(font.get());
+  return 0;
+}
+
+// A text target's seeds: the layout byte, then each file of the sample bank
+// whose name starts with `prefix`, in both layouts, written to "<layout>-<name>".
+inline bool writeBankSeeds(const std::string& dir, const char* prefix) {
+  bool ok = true;
+  for (int config = 0; config < 2; ++config) {
+    textdata::FileSet files;
+    std::string error;
+    if (!textdata::writeTextBank(sampleBank(config), files, &error)) {
+      std::fprintf(stderr, "text bank: %s\n", error.c_str());
+      return false;
+    }
+    for (const auto& [name, bytes] : files) {
+      if (name.rfind(prefix, 0) != 0) continue;
+      textdata::Bytes seed{static_cast<unsigned char>(config)};
+      seed.insert(seed.end(), bytes.begin(), bytes.end());
+      ok = writeFile(dir + "/" + std::to_string(config) + "-" + name, seed) && ok;
+    }
+  }
+  return ok;
 }
 
 }  // namespace fuzzsupport
