@@ -3,20 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "FuzzSupport.h"
-#include "iphone/generic/AnimationManager.h"
+#include "anim2d_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  AnimationManagerData tables;
-  AnimationManager::constructAnimationManager(tables);
-  if (!AnimationManager::readAnimFile(tables, fuzzsupport::streamOf(data, size))) return 0;
-  for (int a = 0; a < AnimationManagerData::ANIM_COUNT; ++a) {
-    int frames = AnimationManager::animGetNumFrames(a);
-    for (int f = 0; f < frames; ++f) {
-      AnimationManager::animFrameGetDuration(a, f);
-      AnimationManager::getAnimFrameWidth(a, f);
-      AnimationManager::getAnimFrameHeight(a, f);
-    }
-  }
-  return 0;
+  return fuzzsupport::fuzzAnimTable(data, size, &AnimationManager::readAnimFile);
 }
