@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "iphone/common/engine/Scene.h"
-#include "iphone/common/race/SceneGameServices.h"
+#include "iphone/common/track/SceneGameServices.h"
 #include "iphone/generic/AnimPlayer3D.h"
 #include "iphone/generic/AnimationManager3D.h"
 #include "iphone/microedition/array.h"

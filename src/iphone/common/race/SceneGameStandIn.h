@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "iphone/common/race/SceneGameServices.h"
+#include "iphone/common/track/SceneGameServices.h"
 #include "iphone/common/track/TrackObject.h"
 
 class SceneGameStandIn : public SceneGameServices {

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "iphone/common/race/SceneGameServices.h"
+#include "iphone/common/track/SceneGameServices.h"
 #include "iphone/common/track/CarModel.h"
 #include "iphone/common/track/MiniMapNode.h"
 #include "iphone/common/track/NonUniformSpline.h"
