@@ -14,17 +14,9 @@ using testsupport::Bytes;
 using testsupport::bundleFile;
 using testsupport::bytesOf;
 using testsupport::streamOf;
+using testsupport::storeFile;
 
 namespace {
-
-// A record store file holding one record.
-Bytes storeFile(const Bytes& record) {
-  const size_t n = record.size();
-  Bytes b = {0, 0, 0, 1, static_cast<unsigned char>(n >> 24), static_cast<unsigned char>(n >> 16),
-             static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n)};
-  b.insert(b.end(), record.begin(), record.end());
-  return b;
-}
 
 // The record of a store file holding one.
 Bytes recordOf(const std::optional<Bytes>& store) {

@@ -1,6 +1,7 @@
 // Byte vectors to runtime byte arrays and back.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "iphone/microedition/array.h"
@@ -18,6 +19,15 @@ inline midp::array<signed char> arrayOf(const Bytes& b) {
 inline Bytes bytesOf(const midp::array<signed char>& a) {
   const auto* p = reinterpret_cast<const unsigned char*>(a.elements());
   return p ? Bytes(p, p + a.length) : Bytes();
+}
+
+// A record store file holding one record.
+inline Bytes storeFile(const Bytes& record) {
+  const size_t n = record.size();
+  Bytes b = {0, 0, 0, 1, static_cast<unsigned char>(n >> 24), static_cast<unsigned char>(n >> 16),
+             static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n)};
+  b.insert(b.end(), record.begin(), record.end());
+  return b;
 }
 
 }  // namespace testsupport
