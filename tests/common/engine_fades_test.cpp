@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordedGame.h"
 #include "RecordingScene.h"
 #include "iphone/common/engine/AppEngine.h"
 #include "iphone/generic/QuadEffectManager.h"
@@ -37,21 +38,14 @@ testsupport::Bytes bytes(const midp::array<signed char>& a) {
                             reinterpret_cast<const unsigned char*>(a.elements()) + a.length);
 }
 
-struct Fades : ::testing::Test {
+struct Fades : enginetest::RecordedGame {
   void SetUp() override {
-    enginetest::recordScenes(log, &scene);
-    ASSERT_TRUE(game.launch());
-    engine = game.engine();
-    game.frame();
-    ASSERT_NE(scene, nullptr);
+    RecordedGame::SetUp();
+    if (HasFatalFailure()) return;
     scene->logFrames = false;
     engine->setFadeStep(kStep);
   }
   unsigned int centre() const { return game.lastFrame().pixel(240, 160) & 0xFFFFFF; }
-  SceneLog log;
-  RecordingScene* scene = nullptr;
-  testsupport::GameHarness game;
-  AppEngine* engine = nullptr;
 };
 
 TEST_F(Fades, TheOperationsSetTheirStates) {

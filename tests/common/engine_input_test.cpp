@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordedGame.h"
 #include "RecordingScene.h"
 #include "iphone/common/engine/AppEngine.h"
 #include "support/GameHarness.h"
@@ -14,20 +15,13 @@ using enginetest::RecordingScene;
 using enginetest::SceneLog;
 using Lines = std::vector<std::string>;
 
-struct Input : ::testing::Test {
+struct Input : enginetest::RecordedGame {
   void SetUp() override {
-    enginetest::recordScenes(log, &scene);
-    ASSERT_TRUE(game.launch());
-    engine = game.engine();
-    game.frame();
-    ASSERT_NE(scene, nullptr);
+    RecordedGame::SetUp();
+    if (HasFatalFailure()) return;
     scene->logFrames = false;
     log.take();
   }
-  SceneLog log;
-  RecordingScene* scene = nullptr;
-  testsupport::GameHarness game;
-  AppEngine* engine = nullptr;
 };
 
 TEST_F(Input, TouchesReachTheSceneInOrderAtTheNextFrame) {
