@@ -66,6 +66,17 @@ class SoundLog : public MediaManager {
   std::vector<std::string> lines;
 };
 
+// Puts a sound log in place of the engine's sound manager (the jukebox goes
+// with it); the log is the engine's to delete.
+inline SoundLog* logSounds(AppEngine* engine) {
+  delete engine->jukebox;
+  engine->jukebox = nullptr;
+  delete engine->mediaManager;
+  auto* sounds = new SoundLog();
+  engine->mediaManager = sounds;
+  return sounds;
+}
+
 class WidgetTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -73,10 +84,7 @@ class WidgetTest : public ::testing::Test {
     game.copyBundle(DEMO_BUNDLE_PATH);
     ASSERT_TRUE(game.launch());
     engine = game.engine();
-    delete engine->jukebox;
-    engine->jukebox = nullptr;
-    delete engine->mediaManager;
-    engine->mediaManager = sounds = new SoundLog();
+    sounds = logSounds(engine);
     game.frame();
     scene = static_cast<WidgetScene*>(engine->currentScene);
     ASSERT_NE(scene, nullptr);

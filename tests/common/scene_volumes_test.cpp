@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "WidgetFixture.h"
 #include "iphone/common/engine/AppEngine.h"
 #include "iphone/common/engine/Scene.h"
 #include "iphone/generic/AnimPlayerQuad.h"
@@ -15,6 +16,9 @@
 #include "support/GameHarness.h"
 
 namespace {
+
+using widgettest::logSounds;
+using widgettest::SoundLog;
 
 // A scene that is nothing but the overlay over a plain backdrop.
 class VolumeScene : public Scene {
@@ -45,17 +49,6 @@ class VolumeScene : public Scene {
   bool overlay = true;
 };
 
-// Records the interface sounds' restarts.
-class SoundLog : public MediaManager {
- public:
-  SoundLog() : MediaManager(12) {}
-  void stopMedia(int g, int m) override { lines.push_back("stop " + std::to_string(g) + " " + std::to_string(m)); }
-  void playMedia(int g, int m, int v) override {
-    lines.push_back("play " + std::to_string(g) + " " + std::to_string(m) + " " + std::to_string(v));
-  }
-  std::vector<std::string> lines;
-};
-
 class SceneVolumes : public testing::Test {
  protected:
   void SetUp() override {
@@ -63,11 +56,7 @@ class SceneVolumes : public testing::Test {
     game.copyBundle(DEMO_BUNDLE_PATH);
     ASSERT_TRUE(game.launch());
     engine = game.engine();
-    // The sound log replaces the sound manager (the jukebox with it).
-    delete engine->jukebox;
-    engine->jukebox = nullptr;
-    delete engine->mediaManager;
-    engine->mediaManager = sounds = new SoundLog();
+    sounds = logSounds(engine);
     game.frame();
     scene = static_cast<VolumeScene*>(engine->currentScene);
     ASSERT_NE(scene, nullptr);
