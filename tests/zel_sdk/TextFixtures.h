@@ -14,6 +14,7 @@
 #include "iphone/zel_sdk/im/SDKFont.h"
 #include "iphone/zel_sdk/im/SDKString.h"
 #include "iphone/zel_sdk/im/SDKTextUtils.h"
+#include "support/TextState.h"
 #include "tools/text/FontWriter.h"
 #include "tools/text/TextBankWriter.h"
 
@@ -45,16 +46,7 @@ struct MemoryFiles {
 
 // Back to program start: no bank, no font, an all-zero map.
 inline void resetTextState() {
-  SDKTextUtils::s_languageArray = midp::array<SDKStringLanguage>();
-  SDKTextUtils::s_actualChunkArray = midp::array<SDKStringActualChunk>();
-  SDKTextUtils::s_storageChunkArray = midp::array<SDKStringStorageChunk>();
-  SDKTextUtils::s_groupArray = midp::array<SDKStringGroup>();
-  SDKTextUtils::s_textEncodings = 0;
-  SDKTextUtils::s_numLangs = SDKTextUtils::s_numStorageChunks = SDKTextUtils::s_numActualChunks = 0;
-  SDKTextUtils::s_chunkConfig = SDKTextUtils::s_langIndex = 0;
-  SDKTextUtils::s_currentLanguage = nullptr;
-  SDKTextUtils::s_forceChunkLoad = SDKTextUtils::s_hdrLoaded = false;
-  for (unsigned short& e : SDKTextUtils::s_charMapISO) e = 0;
+  testsupport::clearTextBank();
   SDKTextUtils::s_currentFont = nullptr;
   SDKTextUtils::s_openResource = &MemoryFiles::open;
   MemoryFiles::files().clear();
