@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "FakeMovie.h"
 #include "iphone/common/engine/AppEngine.h"
 #include "iphone/common/engine/AppEngineThread.h"
 #include "iphone/common/menu/SceneMenu.h"
@@ -20,6 +21,8 @@
 #include "support/GameHarness.h"
 
 namespace {
+
+using enginetest::FakeMovie;
 
 // Records what the engine asks of the sound manager.
 class RecordingMedia : public MediaManager {
@@ -68,31 +71,6 @@ class RecordingJukebox : public JukeboxBGM {
   void resume() override { ++resumes; }
   bool playing() const { return getCurrentTrack() != nullptr; }
   std::atomic<int> suspends{0}, resumes{0};
-};
-
-// A movie that starts at once and stops when the test says.
-class FakeMovie : public midp::Player {
- public:
-  midp::Control* getControl(midp::String*) const override { return nullptr; }
-  bool isExclusive() const override { return true; }
-  void update(bool) override {}
-  void close() override { closed = true; }
-  long long getDuration() const override { return 0; }
-  long long getMediaTime() const override { return 0; }
-  void realize() override { state.store(REALIZED); }
-  long long setMediaTime(long long) override { return 0; }
-  void start() override {
-    state.store(STARTED);
-    notifyListeners(midp::PlayerListener::STARTED, nullptr);
-  }
-  void stop() override {
-    ++stops;
-    state.store(REALIZED);
-  }
-  midp::Class* getClass() const override { return nullptr; }
-  void end() { notifyListeners(midp::PlayerListener::STOPPED, nullptr); }
-  std::atomic<bool> closed{false};
-  std::atomic<int> stops{0};
 };
 
 class FakeClock : public FrameClock {

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "FakeMovie.h"
 #include "iphone/common/engine/AppEngine.h"
 #include "iphone/common/engine/Scene.h"
 #include "iphone/microedition/media/Player.h"
@@ -17,23 +18,7 @@
 
 namespace {
 
-class QuietMovie : public midp::Player {
- public:
-  midp::Control* getControl(midp::String*) const override { return nullptr; }
-  bool isExclusive() const override { return true; }
-  void update(bool) override {}
-  void close() override {}
-  long long getDuration() const override { return 0; }
-  long long getMediaTime() const override { return 0; }
-  void realize() override { state.store(REALIZED); }
-  long long setMediaTime(long long) override { return 0; }
-  void start() override {
-    state.store(STARTED);
-    notifyListeners(midp::PlayerListener::STARTED, nullptr);
-  }
-  void stop() override { state.store(REALIZED); }
-  midp::Class* getClass() const override { return nullptr; }
-};
+using enginetest::FakeMovie;
 
 // Starts a movie in its update when asked (the frame thread).
 class MovieScene : public Scene {
@@ -71,9 +56,9 @@ bool waitFor(F done) {
 
 TEST(EngineAudioThreads, StopEventsAndPausesWhileTheFrameThreadRuns) {
   std::mutex lock;
-  std::vector<QuietMovie*> movies;
+  std::vector<FakeMovie*> movies;
   AppEngine::setMoviePlayerFactory([&](const char*) -> midp::Player* {
-    QuietMovie* m = new QuietMovie();
+    FakeMovie* m = new FakeMovie();
     m->_incRef();  // the engine's
     m->_incRef();  // the test's
     std::lock_guard<std::mutex> hold(lock);
@@ -81,7 +66,7 @@ TEST(EngineAudioThreads, StopEventsAndPausesWhileTheFrameThreadRuns) {
     return m;
   });
   AppEngine::setSceneFactory([](AppEngine* e, int) -> Scene* { return new MovieScene(e); });
-  auto latest = [&]() -> QuietMovie* {
+  auto latest = [&]() -> FakeMovie* {
     std::lock_guard<std::mutex> hold(lock);
     return movies.empty() ? nullptr : movies.back();
   };
@@ -106,7 +91,7 @@ TEST(EngineAudioThreads, StopEventsAndPausesWhileTheFrameThreadRuns) {
         game.becomeActive();
         ASSERT_TRUE(waitFor([&] { return count() == before + 2 && e->isVideoPlaying(); }));
         // The stopped one's late report changes nothing.
-        QuietMovie* stopped;
+        FakeMovie* stopped;
         {
           std::lock_guard<std::mutex> hold(lock);
           stopped = movies[before];
@@ -118,6 +103,6 @@ TEST(EngineAudioThreads, StopEventsAndPausesWhileTheFrameThreadRuns) {
     }
     game.terminate();
   }
-  for (QuietMovie* m : movies) midp::DECREF(m);
+  for (FakeMovie* m : movies) midp::DECREF(m);
   AppEngine::setMoviePlayerFactory(nullptr);
 }
