@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FakeMovie.h"
+#include "RecordingScene.h"
 #include "iphone/common/engine/AppEngine.h"
 #include "iphone/common/engine/AppEngineThread.h"
 #include "iphone/common/menu/SceneMenu.h"
@@ -42,19 +43,11 @@ class RecordingMedia : public MediaManager {
     MediaManager::setSFXVolume(v);
     lastSfx = v;
   }
-  void add(const std::string& line) {
-    std::lock_guard<std::mutex> hold(lock);
-    lines.push_back(line);
-  }
-  std::vector<std::string> take() {
-    std::lock_guard<std::mutex> hold(lock);
-    std::vector<std::string> out;
-    out.swap(lines);
-    return out;
-  }
+  void add(const std::string& line) { calls.add(line); }
+  std::vector<std::string> take() { return calls.take(); }
   float lastMusic = -1, lastSfx = -1;
-  std::mutex lock;
-  std::vector<std::string> lines;
+  // The same locked line log as the recording scenes'.
+  enginetest::SceneLog calls;
 };
 
 // A jukebox whose playing track is set by the test; suspend stops it, and
