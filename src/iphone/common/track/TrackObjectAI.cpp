@@ -11,7 +11,6 @@ namespace {
 
 using M = MathExt;
 
-constexpr int ONE = TrackObject::ONE;
 constexpr int F(double v) { return toFixed16(v); }
 
 AppEngine* engine() { return AppEngine::getCanvas(); }
