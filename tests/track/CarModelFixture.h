@@ -18,7 +18,9 @@
 #include "iphone/microedition/m3g/Background.h"
 #include "iphone/microedition/m3g/Camera.h"
 #include "iphone/microedition/m3g/Graphics3D.h"
+#include "iphone/microedition/m3g/Group.h"
 #include "iphone/microedition/m3g/M3GWriter.h"
+#include "iphone/microedition/m3g/Mesh.h"
 #include "iphone/microedition/m3g/World.h"
 #include "platform/image/Png.h"
 #include "support/GameHarness.h"
@@ -142,5 +144,20 @@ class CarModelTest : public ::testing::Test {
   testsupport::GameHarness game;
   AppEngine* engine = nullptr;
 };
+
+// The first mesh at or below a node, depth first in child order, and its
+// first submesh's appearance.
+inline m3g::Mesh* firstMesh(m3g::Node* n) {
+  if (auto* mesh = m3g::m3g_cast<m3g::Mesh>(n)) return mesh;
+  if (auto* group = m3g::m3g_cast<m3g::Group>(n))
+    for (int i = 0; i < group->getChildCount(); ++i)
+      if (m3g::Mesh* m = firstMesh(group->getChild(i))) return m;
+  return nullptr;
+}
+
+inline m3g::Appearance* firstAppearance(m3g::Node* n) {
+  m3g::Mesh* m = firstMesh(n);
+  return m ? m->getAppearance(0) : nullptr;
+}
 
 }  // namespace cartest

@@ -16,6 +16,8 @@
 
 namespace {
 
+using cartest::firstAppearance;
+using cartest::firstMesh;
 using cartest::CarModelTest;
 using cartest::Held;
 using cartest::ONE;
@@ -24,19 +26,6 @@ using M = CarModel;
 float scaleOf(m3g::Node* n, int axis = 0) { return n->getScale()[axis]; }
 
 // The first mesh at or below n, and its appearance.
-m3g::Mesh* firstMesh(m3g::Node* n) {
-  if (auto* mesh = m3g::m3g_cast<m3g::Mesh>(n)) return mesh;
-  if (auto* group = m3g::m3g_cast<m3g::Group>(n))
-    for (int i = 0; i < group->getChildCount(); ++i)
-      if (m3g::Mesh* m = firstMesh(group->getChild(i))) return m;
-  return nullptr;
-}
-
-m3g::Appearance* firstAppearance(m3g::Node* n) {
-  m3g::Mesh* m = firstMesh(n);
-  return m ? m->getAppearance(0) : nullptr;
-}
-
 bool hasTrack(m3g::Object3D* o, int property) {
   for (int i = 0; i < o->getAnimationTrackCount(); ++i)
     if (o->getAnimationTrack(i)->getProperty() == property) return true;

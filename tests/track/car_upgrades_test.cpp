@@ -12,23 +12,12 @@
 
 namespace {
 
+using cartest::firstAppearance;
+using cartest::firstMesh;
 using cartest::CarModelTest;
 using cartest::Held;
 using cartest::ONE;
 using M = CarModel;
-
-m3g::Mesh* firstMesh(m3g::Node* n) {
-  if (auto* mesh = m3g::m3g_cast<m3g::Mesh>(n)) return mesh;
-  if (auto* group = m3g::m3g_cast<m3g::Group>(n))
-    for (int i = 0; i < group->getChildCount(); ++i)
-      if (m3g::Mesh* m = firstMesh(group->getChild(i))) return m;
-  return nullptr;
-}
-
-m3g::Appearance* firstAppearance(m3g::Node* n) {
-  m3g::Mesh* m = firstMesh(n);
-  return m ? m->getAppearance(0) : nullptr;
-}
 
 m3g::Image2D* imageOf(m3g::Node* n) {
   m3g::Appearance* a = firstAppearance(n);
