@@ -142,7 +142,8 @@ FILE* openForReading(const std::string& path) {
 int removeStaleReplacements(const std::string& path) {
   if (path.empty() || path.back() == '/') return 0;
   std::string folder = parentOf(path);
-  std::string prefix = "." + path.substr(path.find_last_of('/') + 1) + ".";
+  std::string prefix = ".";
+  prefix.append(path, path.find_last_of('/') + 1).append(".");
   int removed = 0;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
