@@ -330,7 +330,8 @@ TEST_F(Jukebox, StartCancelledBeforeItRunsLeavesTheTrackFree) {
   EXPECT_EQ(track->pendingStarts(), 1);
   track->cancelStarts();  // what a suspend does
   start->start();
-  while (track->pendingStarts() > 0) midp::Thread::yield();
+  // The start's thread gives its reference back just after it stops counting.
+  while (track->pendingStarts() > 0 || track->getRefCount() > 1) midp::Thread::yield();
   EXPECT_EQ(track->getRefCount(), 1);
   EXPECT_FALSE(track->started.load());
   EXPECT_TRUE(manager.takeLog().empty());
