@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "iphone/common/engine/AppEngine.h"
+#include "iphone/common/lan/UDP.h"
 #include "iphone/common/race/SceneGame.h"
 #include "iphone/common/track/TrackObject.h"
 #include "iphone/generic/MediaManager.h"
@@ -136,10 +138,17 @@ class RaceHarness {
       return s;
     });
     game.copyBundle(DEMO_BUNDLE_PATH);
+    // The LAN clock is the harness's: it moves DT per frame.
+    savedLan = lanSettings();
+    LanSettings lan = savedLan;
+    std::atomic<long long>* now = &clockMs;
+    lan.wallClock = [now] { return now->load(); };
+    setLanSettings(lan);
   }
   ~RaceHarness() {
     game.terminate();
     AppEngine::setSceneFactory(nullptr);
+    setLanSettings(savedLan);
   }
 
   // Launches, swaps in the recording sounds, runs setUp on the engine (the
@@ -170,6 +179,7 @@ class RaceHarness {
     for (const InputRow& row : inputs)
       if (row.frame == frameNo + 1) applyInput(row);
     game.frame(DT);
+    clockMs += DT;
     ++frameNo;
     SceneGame* s = race();
     TraceRow row{frameNo, s ? s->raceState : -100, 0, 0, 0};
@@ -233,6 +243,9 @@ class RaceHarness {
   }
 
   GameHarness game;
+  // The fake wall clock behind the LAN clock (currentTimeMillis), ms.
+  std::atomic<long long> clockMs{1000000};
+  LanSettings savedLan;
   // Scripted inputs by frame (see InputRow).
   std::vector<InputRow> inputs;
   bool touching = false;
