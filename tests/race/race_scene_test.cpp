@@ -269,13 +269,20 @@ TEST(RaceSceneStates, AQuickRaceReturnsToTheMainMenu) {
   EXPECT_EQ(s->menuStateOnLeave(), 44);
   e->career.currentRaceSector = 3;
   EXPECT_EQ(s->menuStateOnLeave(), 12);
-  // The tutorial outside the career: the first-car message without a car.
+  // The tutorial outside the career puts back the car kept while it ran
+  // (car 17 raced): the first-car message when there was none.
   e->career.raceMode = 0;
   s->eventType = 9;
-  e->rmsSetActiveCarIndex(-1);
+  e->rmsSetActiveCarIndex(17);
+  e->savedCar = -1;
   EXPECT_EQ(s->menuStateOnLeave(), 7);
-  e->rmsSetActiveCarIndex(2);
+  EXPECT_EQ(e->rmsGetActiveCarIndex(), -1);
+  EXPECT_EQ(e->savedCar, 0);
+  e->rmsSetActiveCarIndex(17);
+  e->savedCar = 2;
   EXPECT_EQ(s->menuStateOnLeave(), 13);
+  EXPECT_EQ(e->rmsGetActiveCarIndex(), 2);
+  EXPECT_EQ(e->savedCar, 0);
 }
 
 TEST(RaceSceneStates, APendingStateOtherThanLeavingFadesBackIn) {

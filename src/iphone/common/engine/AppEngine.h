@@ -711,6 +711,9 @@ class AppEngine : public midp::Canvas, public midp::PlayerListener {
   // Set when a failing career record could not be backed up: the career is
   // not saved in this run, so the old record stays.
   bool careerSaveBlocked = false;
+  // The active car kept while the prologue race runs with car 17; the race
+  // puts it back when the prologue ends.
+  int savedCar = 0;
   signed char nextRaceLaps = 0;
   // The car now racing (all 0 until setCarNowRacingParameters).
   int nowRacingSteeringInc = 0;

@@ -196,6 +196,8 @@ void SceneGame::endState() {
 }
 
 void SceneGame::restoreTutorialCar() {
+  engine->rmsSetActiveCarIndex(static_cast<signed char>(engine->savedCar));
+  engine->savedCar = 0;
   engine->saveRMSGameData();
 }
 
