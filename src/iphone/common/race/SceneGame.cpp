@@ -4,6 +4,7 @@
 #include "iphone/common/lan/UDP.h"
 #include "iphone/common/track/CarModel.h"
 #include "iphone/common/track/NonUniformSpline.h"
+#include "iphone/common/track/TrackCollisionPolygon.h"
 #include "iphone/common/track/TrackObject.h"
 #include "iphone/generic/SignalFilter.h"
 #include "iphone/microedition/MathExt.h"
@@ -54,6 +55,8 @@ SceneGame::SceneGame(AppEngine* e, AnimationManager3D& c)
   collisionPairsB = midp::array2D<int>(20, 5);
   for (int r = 0; r < 20; ++r)
     for (int k = 0; k < 2; ++k) collisionPairsA[r][k] = collisionPairsB[r][k] = -1;
+  collisionPolygonA = new TrackCollisionPolygon(4);
+  collisionPolygonB = new TrackCollisionPolygon(4);
 
   initDisplayDimensionsAndOffsets();
 
@@ -132,6 +135,8 @@ SceneGame::~SceneGame() {
   midp::releaseRef(reflectionImage);
   midp::releaseRef(effectsImage);
   delete chopperFilter;
+  delete collisionPolygonA;
+  delete collisionPolygonB;
   for (int i = 0; i < 5; ++i) {
     midp::releaseRef(sparkNodes[i]);
     midp::releaseRef(sparkAnims[i]);

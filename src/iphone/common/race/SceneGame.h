@@ -123,11 +123,11 @@ class SceneGame : public Scene, public SceneGameServices {
   void playerStoppedBoost() override {}
   int getPlayerCarSteeringAngleF() const override { return playerSteeringAngle; }
   bool isSteering(int mask) override;
-  void startPursuit(TrackObject*) override {}
-  void stopPursuit(TrackObject*) override {}
+  void startPursuit(TrackObject* car) override;
+  void stopPursuit(TrackObject* car) override;
   midp::array<TrackObject*> getPursuers() override { return pursuers; }
-  bool isOtherAttackerAttacking(TrackObject*, TrackObject*) override { return false; }
-  void signalCopDied(TrackObject*) override {}
+  bool isOtherAttackerAttacking(TrackObject* target, TrackObject* asking) override;
+  void signalCopDied(TrackObject* car) override;
   int getFreePoliceGroup() override;
   void setFreePoliceGroup(int group) override;
   void increaseCopCounter() override {
@@ -267,6 +267,74 @@ class SceneGame : public Scene, public SceneGameServices {
   std::condition_variable loaderWake;
   // end() or the destructor asks a running loader to stop after its step.
   std::atomic<bool> loaderStop{false};
+
+  // ---- Contacts: collisions, damage and takedowns, traffic and the police ----
+  // collisionPairsA is this frame's pair list, collisionPairsB the previous
+  // frame's; a row is {idA, idB, kind}, a list ends at a negative idA.
+  static constexpr int MAX_COLLISION_PAIRS = 20;
+  static constexpr int COLLISION_NEIGHBOURS = 5;
+  // Pair kinds: new, A left of / right of / behind / ahead of B.
+  static constexpr int CONTACT_NEW = 0x1;
+  static constexpr int CONTACT_LEFT = 0x2;
+  static constexpr int CONTACT_RIGHT = 0x4;
+  static constexpr int CONTACT_BEHIND = 0x8;
+  static constexpr int CONTACT_AHEAD = 0x10;
+  static constexpr int CONTACT_SIDE = CONTACT_LEFT | CONTACT_RIGHT;
+  static constexpr int CONTACT_HEADON = CONTACT_BEHIND | CONTACT_AHEAD;
+  static constexpr int COLLISION_LATERAL_REACH = 0x18000;  // 1.5
+  static constexpr int COLLISION_ALONG_REACH = 5 << 16;
+  static constexpr int COP_CRASH_ANIMS[8] = {18, 18, 16, 17, 19, 19, 16, 17};
+  static constexpr int COLLISION_SHAKE_TOPSPEED_INV = 8738;  // 0.1333
+  static constexpr int CROSSING_LATERAL = 0x35EB8;           // 3.37
+  static constexpr int BUSTED_LIMIT = 9000;                  // ms
+  static constexpr int BUSTED_FLASH_FROM = 6750;             // ms
+  static constexpr int CHOPPER_CYCLE = 10000;                // ms
+  static constexpr int TAKEDOWN_MESSAGE_TEXT = 230;
+
+  // Detection and separation.
+  void updateCollisionsAndProximity();
+  bool collisionCheck(TrackObject* a, TrackObject* b);
+  void registerCollisionPair(TrackObject* a, TrackObject* b);
+  void resolveCollisionPairs();
+  void separateCollisionPair(TrackObject* a, TrackObject* b, int kind);
+  // Response and damage.
+  void collisionResponseCar2Car(TrackObject* a, TrackObject* b, int kind);
+  void resolveCar2CarDamage(TrackObject* a, TrackObject* b, int kind);
+  bool carCanBeDamaged(TrackObject* car, bool headOn);
+  bool causesFlip(TrackObject* other);
+  void resolveHeadonCollision(TrackObject* a, TrackObject* b, int kind);
+  void resolveSideCollision(TrackObject* a, TrackObject* b, int kind);
+  void determineHeadonVisuals(TrackObject* a, TrackObject* b, int kind);
+  void determineSideVisuals(TrackObject* a, TrackObject* b, int kind);
+  void doRagdollVisuals(TrackObject* car, TrackObject* other, bool gentle);
+  void collisionResponseCar2Obstacle(TrackObject* car, TrackObject* obstacle);
+  void resolveObject2CarDamage(TrackObject* car, TrackObject* obstacle);
+  // A collision shake of an amount (16.16, clamped to 0..1.0) when the last
+  // one has run out.
+  void startCollisionShake(int amount);
+  // Traffic and the police.
+  void updateTrafficSpawners(int dt);
+  void updateBustedTimer(int dt);
+  bool chopperShowAvailable();
+
+  int collisionPairCount = 0;
+  TrackCollisionPolygon* collisionPolygonA = nullptr;  // owned
+  TrackCollisionPolygon* collisionPolygonB = nullptr;  // owned
+  // Set per race with the field: traffic budget scale (16.16) and mask
+  // (0x1 no lane traffic, 0x2 no crossing traffic).
+  int trafficDensity = 1 << 16;
+  int trafficMask = 0;
+  // Oncoming ahead, same direction ahead, same direction behind.
+  int laneSpawnTimers[3] = {0, 0, 0};     // ms
+  int laneSpawnDistances[3] = {0, 0, 0};  // 16.16
+  int crossingSection = -1;
+  int crossingSpawnTimers[2] = {0, 0};  // ms
+  int pursuerCount = 0;
+  short takedowns = 0;
+  bool copAlertShown = false;
+  int bustedTimer = 0;  // ms
+  int chopperTimer = 0;  // ms
+  bool chopperShown = false;
 
  private:
   void loadStep1World();
