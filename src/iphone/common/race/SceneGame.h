@@ -17,6 +17,7 @@
 
 class NonUniformSpline;
 class SignalFilter;
+class TrackCollisionPolygon;
 class TrackObject;
 namespace m3g {
 class Background;
