@@ -23,6 +23,7 @@ namespace m3g {
 class Background;
 class Camera;
 class Fog;
+class Graphics3D;
 class Image2D;
 class Node;
 class Transform;
@@ -103,8 +104,6 @@ class SceneGame : public Scene, public SceneGameServices {
   // except that the race start enters state 3, a camera shot ends at once
   // and the simulation step runs the start lights only.
   void startRace();
-  void startCameraAnim(int anim);
-  void updateCameraAnim(int dt);
   void updateMain(int dt);
   void menuStateTransition(int state) { pauseMenuState = state; }
   void updateHUD(int) {}
@@ -146,7 +145,7 @@ class SceneGame : public Scene, public SceneGameServices {
   void incRacerCount() override { ++racerCount; }
   void decRacerCount() override { --racerCount; }
   int addBountyScore(int) override { return 0; }
-  void setStaticSoundPositions(float, float, float, float, float, float) override {}
+  void setStaticSoundPositions(float x, float y, float z, float vx, float vy, float vz) override;
   void updatePlayerCarSkidSoundEffects(int, bool, bool, bool, bool, bool) override {}
   void destroyTrackObjectAssets(TrackObject*) override {}
   TrackObject* createObject(int, int, int, int) override { return nullptr; }
@@ -336,6 +335,91 @@ class SceneGame : public Scene, public SceneGameServices {
   int bustedTimer = 0;  // ms
   int chopperTimer = 0;  // ms
   bool chopperShown = false;
+
+  // ---- Camera: the chase camera and its shots, the race view, race sounds and effects ----
+  static constexpr int ZOOM_FOCUS_YOFFSET = 9830;              // 0.15
+  static constexpr int CAMERA_HEIGHT = 20971;                  // 0.32
+  static constexpr int CAMERA_DISTANCE = 47185;                // 0.72
+  static constexpr int MAX_VISIBLE_CAR_DISTANCE_INV = 1872;    // about 1/35
+  static constexpr int CAMERA_RIG_SCALE = 838;                 // about 0.0128
+  static constexpr int ROLL_BLEND_RATE = 45;                   // 16.16 per ms
+  static constexpr int SPARK_SLOTS = 5;
+  static constexpr int SPARK_CLIP = 13;
+  static constexpr int SPARK_OBJECT_TYPE = 43;
+  static constexpr int SPARK_COOLDOWN = 200;  // ms
+  static constexpr int CHOPPER_CLIP = 41;
+  static constexpr int RAIN_CLIP = 42;
+  static constexpr int ROTOR_MAIN_SOUND = 120;
+  static constexpr int ROTOR_TAIL_SOUND = 121;
+  static constexpr int LIGHTNING_FLASH = 70;  // ms per frame of a strike
+
+  // The camera of the frame: chase, zoom-focus, shot or shake, then the
+  // listener, the roll, the sky dome and the field of view.
+  void updateCamera(int dt);
+  void updateCameraFOV(int dt);
+  void updateCollisionShake(int dt);
+  // Steps of updateCamera on eye and target (16.16, three each, in place).
+  void updateCameraGetZoom(int* eye, int* target);
+  void getCameraRigPositions(int* eye, int* target);
+  void updateCameraGetAnimation(int* eye, int* target);
+  void updateCameraGetSplineOffset(int* eye, int* target);
+
+  // Shots: the fly-by, the won and lost shots and the dramatic crash.
+  void startCameraAnim(int clip);
+  void updateCameraAnim(int dt);
+  void renderCameraAnim(midp::Graphics* g);
+  void startDramaticCrash();
+  void setupWantedFailureCars();
+
+  // The race view.
+  void render3D(midp::Graphics* g);
+  void renderTrackObjects(m3g::Graphics3D* g3d);
+  // The light and marker scales, level of detail and reflection of the AI
+  // car in slot id; returns the level of detail chosen.
+  int renderAICar(m3g::Graphics3D* g3d, int id);
+
+  // Sounds and effects.
+  void loadSounds();
+  void unloadSounds();
+  void updateHornSound(int dt);
+  void updateAmbient(int dt);
+  void triggerSparks(int speed, int distance, int lateral);
+  void resetEffects();
+  void resetEffectsForCrash();
+  void setLightningState(int state);
+  void updateLightning(int dt);
+
+  // Chase camera (16.16 radians and units).
+  int cameraYaw = 0;
+  int cameraTargetYaw = 0;
+  int cameraRollBlend = 0;
+  int cameraEye[3] = {};
+  int cameraTarget[3] = {};
+  int previousEye[3] = {};
+  // Collision shake: time left in units of 1,024 ms, amplitude, offset.
+  int shakeTime = 0;
+  int shakeStrength = 0;
+  int shakeOffset[3] = {};
+  // Zoom-focus shot on a police car, phases 0-4.
+  bool zoomFocusActive = false;
+  TrackObject* zoomFocusTarget = nullptr;
+  int zoomFocusState = 0;
+  int zoomFocusTimer = 0;  // ms
+  int zoomFocusYOffset = ZOOM_FOCUS_YOFFSET;
+  int zoomFocusHold = 0;  // ms
+  // Shots: the clip playing on the rig, the blend back to the chase camera
+  // (-1 none) and the spline anchor (-1 follows the player's car).
+  int cameraAnimClip = -1;
+  int cameraBlendTimer = -1;
+  int cameraBlendDuration = 0;
+  int cameraAnchorDistance = -1;
+  // The honking car and its horn (set by the near-miss code), lightning.
+  TrackObject* hornCar = nullptr;
+  int hornSoundId = 0;
+  int lightningState = 0;
+  int lightningElapsed = 0;  // ms, or calls in state 0
+  int lightningDuration = 0;  // ms
+  int lightningStrike = -1;
 
  private:
   void loadStep1World();

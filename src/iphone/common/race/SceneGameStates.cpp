@@ -22,14 +22,6 @@ bool hasTextStep(const Cutscene* c) {
 
 void SceneGame::startRace() { stateTransition(3); }
 
-void SceneGame::startCameraAnim(int) { cameraAnimActive = true; }
-
-void SceneGame::updateCameraAnim(int) {
-  // No shots yet: each ends on its first update.
-  cameraAnimActive = false;
-  if (raceState != MAIN_STATE) endState();
-}
-
 void SceneGame::updateMain(int dt) {
   if (updateStartLights(dt)) return;
 }
