@@ -130,7 +130,7 @@ TEST(RaceSceneQueries, PoliceGroupsSteeringAndRaceDuration) {
     bool steering;
   } cases[] = {{1, 7, true}, {1 | 8, 7, false}, {8, 56, true}, {8 | 2, 56, false}, {0, 7, false}, {16, 7, false}};
   for (const Case& c : cases) {
-    s->steeringBits = c.bits;
+    s->tiltSteerBits = c.bits;
     EXPECT_EQ(s->isSteering(c.mask), c.steering) << c.bits << " " << c.mask;
   }
 

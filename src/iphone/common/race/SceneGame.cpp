@@ -91,6 +91,7 @@ SceneGame::SceneGame(AppEngine* e, AnimationManager3D& c)
   introRevFilter = new SignalFilter(400, 0.0f);
   driftFilterA = new SignalFilter(1800, 0.0f);
   driftFilterB = new SignalFilter(850, 0.0f);
+  midp::setRef(chassisTransform, new m3g::Transform());
 }
 
 int SceneGame::eventHudGroup() const {
@@ -130,6 +131,7 @@ SceneGame::~SceneGame() {
   midp::releaseRef(cameraTransform);
   midp::releaseRef(worldToScreen);
   midp::releaseRef(hemisphereTransform);
+  midp::releaseRef(chassisTransform);
   midp::releaseRef(boostAnim);
   midp::releaseRef(spline);
   midp::releaseRef(reflectionImage);
@@ -222,6 +224,7 @@ void SceneGame::update(int dt) {
     stateTransition(next);
     return;
   }
+  updateAccelerometer();
   // Pause-menu pages are not here yet: an open menu only holds the race.
   if (pauseMenuState != 0) {
     updateHUD(dt);
@@ -235,6 +238,7 @@ void SceneGame::update(int dt) {
       engine->updateLoading(dt);
       break;
     case 3:
+      updatePointerDriving(dt);
       updateIntroObjects(dt);
       updateIntroReving(dt);
       if (cameraAnimActive) updateCameraAnim(dt);
@@ -247,9 +251,13 @@ void SceneGame::update(int dt) {
       break;
     case 5:
       updateIntroReving(dt);
-      if (!(next_race.load() != 0 && currentTimeMillis() <= next_race.load() - 3000)) updateMain(dt);
+      if (!(next_race.load() != 0 && currentTimeMillis() <= next_race.load() - 3000)) {
+        updatePointerDriving(dt);
+        updateMain(dt);
+      }
       break;
     case 6:
+      updatePointerDriving(dt);
       updateMain(dt);
       break;
     case 8:
@@ -340,7 +348,7 @@ void SceneGame::render(midp::Graphics* g) {
 
 bool SceneGame::isSteering(int mask) {
   const int opposite = mask == STEER_MASK_A ? STEER_MASK_B : STEER_MASK_A;
-  return (steeringBits & mask) != 0 && (steeringBits & opposite) == 0;
+  return (tiltSteerBits & mask) != 0 && (tiltSteerBits & opposite) == 0;
 }
 
 int SceneGame::getFreePoliceGroup() {

@@ -69,9 +69,9 @@ class SceneGame : public Scene, public SceneGameServices {
   void end() override;
   void render(midp::Graphics* g) override;
   void processKeys(int, int) override {}
-  void pointerDragged(int, int, int) override {}
-  void pointerPressed(int, int, int, int) override {}
-  void pointerReleased(int, int, int) override {}
+  void pointerDragged(int x, int y, int pointerId) override;
+  void pointerPressed(int x, int y, int pointerId, int tapCount) override;
+  void pointerReleased(int x, int y, int pointerId) override;
   void update(int dt) override;
 
   void setGameSoundEnabled(bool on);
@@ -104,7 +104,6 @@ class SceneGame : public Scene, public SceneGameServices {
   // except that the race start enters state 3, a camera shot ends at once
   // and the simulation step runs the start lights only.
   void startRace();
-  void updateMain(int dt);
   void menuStateTransition(int state) { pauseMenuState = state; }
   void updateHUD(int) {}
 
@@ -121,7 +120,7 @@ class SceneGame : public Scene, public SceneGameServices {
   bool isDriftBoosting() override { return driftBoosting != 0; }
   int getBoostAnimTime() override { return boostAnim ? boostAnim->animTime : 0; }
   void playerStoppedBoost() override {}
-  int getPlayerCarSteeringAngleF() const override { return playerSteeringAngle; }
+  int getPlayerCarSteeringAngleF() const override { return steeringAngle; }
   bool isSteering(int mask) override;
   void startPursuit(TrackObject* car) override;
   void stopPursuit(TrackObject* car) override;
@@ -144,14 +143,14 @@ class SceneGame : public Scene, public SceneGameServices {
   void decLatCivCount() override { --crossingCivilianCount; }
   void incRacerCount() override { ++racerCount; }
   void decRacerCount() override { --racerCount; }
-  int addBountyScore(int) override { return 0; }
+  int addBountyScore(int objectType) override;
   void setStaticSoundPositions(float x, float y, float z, float vx, float vy, float vz) override;
   void updatePlayerCarSkidSoundEffects(int, bool, bool, bool, bool, bool) override {}
   void destroyTrackObjectAssets(TrackObject*) override {}
   TrackObject* createObject(int, int, int, int) override { return nullptr; }
   int getDriftState() const override { return driftState; }
-  int getTiltSteering() const override { return tiltSteering; }
-  int getPlayerCarYaw() const override { return playerCarYaw; }
+  int getTiltSteering() const override { return tiltSteer; }
+  int getPlayerCarYaw() const override { return playerWorldYaw; }
   int getRaceDuration() const;
 
   // ---- Members ----
@@ -241,16 +240,146 @@ class SceneGame : public Scene, public SceneGameServices {
   int civilianCount = 0, crossingCivilianCount = 0, racerCount = 0;
 
   // Driving state.
-  int steeringBits = 0;
-  int playerSteeringAngle = 0;
   int slipstreamState = 0;
   signed char driftBoosting = 0;
   int driftState = 0;
-  int tiltSteering = 0;
-  int playerCarYaw = 0;
-  int touchDrivingMode = 0;
-  int touchPointer[2] = {-1, -1};
-  int touchValues[2][3] = {};
+
+  // ---- Driving: the simulation step, touch and tilt, the player's car, race order, laps and rules ----
+  static constexpr int LOGIC_DT_DIVISOR = 4;
+  static constexpr int VISIBLE_DISTANCE = 35 << 16;
+  static constexpr int TRAFFIC_EDGE_WINDOW = 2 << 16;
+  static constexpr int STYLEPOINTS_NEAR_MISS_TRIGGER_SPEED = 222822;  // 3.4
+  static constexpr int PASS_SOUND_A = 135;
+  static constexpr int PASS_SOUND_B = 139;
+  static constexpr int FINISH_COUNTDOWN = 4000;
+  static constexpr int TOUCH_HOLD_MOVE = 10;   // px, Manhattan
+  static constexpr int TOUCH_HOLD_BRAKE = 150;  // ms
+  static constexpr int SWIPE_MIN = 20;         // px
+  static constexpr int NITRO_MIN_USABLE = 20 << 16;
+  static constexpr int SPEEDBREAKER_MIN_SPEED = 0x46000;  // 4.375
+  static constexpr int SPEEDBREAKER_MIN_USABLE_AMOUNT = 25 << 16;
+  static constexpr int SPEEDBREAKER_GAUGE_MAX = 100 << 16;
+  static constexpr int SPEEDBREAKER_START_SOUND = 34;
+  static constexpr int SPEEDBREAKER_END_SOUND = 35;
+  static constexpr int FULL_TILT_DEGREES = 30;
+  static constexpr int WALL_DAMPING = 0xB333;  // 0.7
+  static constexpr int LATERAL_RATE = 0x2B333;  // 2.7 per second at full steering
+  static constexpr int OFF_ROAD_LATERAL = 89784;  // 1.37
+  static constexpr int CORNER_PULL = 0x2B84;  // 0.17
+  static constexpr int CORNER_PULL_FADE = 1500;  // ms
+  static constexpr int DRIFT_YAW_RATE_SLOW = 100;  // 16.16 radians per ms
+  static constexpr int DRIFT_YAW_RATE_FAST = 400;
+  static constexpr int HOT_CAR_GRIND_DAMAGE_F = 0x1999A;  // 1.6 health per second of contact
+  static constexpr int HOT_CAR_WARNING_SHARE = 0xAAAA;  // 2/3
+  static constexpr int HOT_CAR_WARNING_ANIM = 27;
+  static constexpr float M_TO_YD = 1.0936f;
+  static constexpr float HIGHWAY_LEAD_YD = 50.0f;
+  static constexpr int KNOCKOUT_MESSAGE_TEXT = 370;
+
+  // The simulation step.
+  void updateMain(int dt);
+  void updateCarMovement(int dt);
+  void updateTrackObjects(int dt);
+  // The event rules of the frame (police, busted, time limit, hot car,
+  // highway battle); true when one decided the race and the frame ends.
+  bool updateEventRules(int dt);
+  void updateLanReceive();
+  void updateLanSend();
+  // One LAN slot's two samples extrapolated to `now`: false when the slot
+  // is skipped (t1 <= t0). Pure: the receive applies the result.
+  struct LanSample {
+    long long t0 = 0, t1 = 0;
+    int position = 0, speed = 0;
+    int lateral0 = 0, lateral1 = 0;
+    int rotation0 = 0, rotation1 = 0;
+  };
+  struct LanPose {
+    int distance = 0, lateral = 0, yaw = 0;
+  };
+  static bool extrapolateLanCar(const LanSample& s, long long now, int trackLength, int currentLateral,
+                                LanPose* out);
+  // The pass sound's volume at a lateral gap (16.16).
+  static int passSoundVolume(int gap);
+  // The logic time step of a frame.
+  int logicDt(int dt) const;
+
+  // Touch and tilt.
+  struct TouchRecord {
+    int pointerId = -1;
+    int startX = 0, startY = 0;
+    int dragX = 0, dragY = 0;
+    int heldTime = 0;
+  };
+  void processPointer(int type, int x, int y, int pointerId, int tapCount);
+  void processPointerDriving(int type, int x, int y, int pointerId);
+  void releaseDrivingTouches();
+  void updatePointerDriving(int dt);
+  void updateAccelerometer();
+  // The tilt filter's step on one roll reading (none: `hasRoll` false).
+  void applyRoll(bool hasRoll, float roll);
+  void updatePlayerCarSteering(int dt);
+  // The speedbreaker switched off by a tap (sound 35).
+  void endSpeedbreakerByTap();
+
+  // The player's car.
+  void updatePlayerCar(int dt);
+  void updatePlayerCarLateralPos(int dt);
+  void updatePlayerCarRotationAndPosition(int dt);
+
+  // Race order, laps and results.
+  void initTrackObjectOrderArrays();
+  void sortCarsTrackOrder();
+  void sortCarsRaceOrder();
+  void updateLaps(TrackObject* car, int distanceBefore, int distanceAfter);
+  void trackObjectFinishedLap(TrackObject* car);
+
+  // Touch and tilt state.
+  int touchState = 0;
+  TouchRecord touchA, touchB;
+  bool touchDragged = false;
+  float tiltAngle = 0.0f;   // degrees, filtered
+  float instantRoll = 0.0f;  // degrees
+  int tiltSteerBits = 0;
+  int tiltSteer = 0;  // 16.16, -1.0 to 1.0
+  int steeringAngle = 0;
+  int steeringYawTarget = 0;
+  int smoothedCurvature = 0;
+  int curvatureRampStart = 0, curvatureRampTarget = 0;
+  int lastRawCurvature = 0;
+  int brakingTime = 0;  // ms braked in this lap
+  int lapFlags = 0;     // 0x1 collided, 0x4 braked in this lap
+  int tutorialTriggers = 0;  // the tutorial's step bits the driving sets
+
+  // The player's car (16.16 radians, degrees for the wheels).
+  int carDriftYaw = 0;
+  int trackYaw = 0;
+  int playerWorldYaw = 0;
+  int wheelSteerAngle = 0;
+  int bouncePhase = 0;
+  m3g::Transform* chassisTransform = nullptr;  // owned reference
+
+  // The speed aids' gauges and switches the gestures use.
+  int nitroGauge = 0;  // 16.16 percent
+  bool speedbreakerActive = false;
+  int speedbreakerGauge = SPEEDBREAKER_GAUGE_MAX;
+  int speedbreakerRechargeDelay = 0;  // ms, -1 recharging
+
+  // The frame.
+  int finishCountdown = -1;  // ms, -1 not running
+  int sparkCooldown = 0;     // ms
+  TrackObject* nearestTargetAhead = nullptr;
+  TrackObject* nearestTargetBehind = nullptr;
+  TrackObject* nearestRacerAhead = nullptr;
+  TrackObject* nearestRacerBehind = nullptr;
+  bool trafficNearAheadEdge = false, trafficNearBehindEdge = false;
+  int lastWhooshSound = 0;
+
+  // Results.
+  int bestLapTime = -1;  // ms
+  int bountyScore = 0, bountyHits = 0;
+  int bountyPopupTimer = 0, bountyPopupAmount = 0;
+  int eventTimeLimit = 0;  // ms
+  bool wrecked = false;
 
   // HUD.
   int hudRequests = 0;

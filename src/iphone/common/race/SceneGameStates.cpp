@@ -22,23 +22,11 @@ bool hasTextStep(const Cutscene* c) {
 
 void SceneGame::startRace() { stateTransition(3); }
 
-void SceneGame::updateMain(int dt) {
-  if (updateStartLights(dt)) return;
-}
-
 void SceneGame::stateTransition(int state) {
   const int left = raceState;
   if (left == 0) engine->doneLoading();
   const auto driving = [](int s) { return s == 3 || s == 5 || s == 6; };
-  if (driving(left) && !driving(state)) {
-    if (touchDrivingMode == 2 && playerCar) playerCar->setBraking(false);
-    touchDrivingMode = 0;
-    if (pauseMenuState == 0) engine->clearPointerEvents();
-    for (int i = 0; i < 2; ++i) {
-      touchPointer[i] = -1;
-      touchValues[i][0] = touchValues[i][1] = touchValues[i][2] = 0;
-    }
-  }
+  if (driving(left) && !driving(state)) releaseDrivingTouches();
   raceState = state;
   if (state < 0 || state >= STATE_COUNT) return;
   enterState(state);
