@@ -13,8 +13,10 @@
 #include "iphone/common/track/SceneGameServices.h"
 #include "iphone/generic/AnimPlayer3D.h"
 #include "iphone/generic/AnimationManager3D.h"
+#include "iphone/microedition/VectorSE.h"
 #include "iphone/microedition/array.h"
 
+class CarModel;
 class NonUniformSpline;
 class SignalFilter;
 class TrackCollisionPolygon;
@@ -103,7 +105,6 @@ class SceneGame : public Scene, public SceneGameServices {
   // Calls into parts of the race that are not here yet: they do nothing,
   // except that the race start enters state 3, a camera shot ends at once
   // and the simulation step runs the start lights only.
-  void startRace();
   void menuStateTransition(int state) { pauseMenuState = state; }
   void updateHUD(int) {}
 
@@ -549,6 +550,56 @@ class SceneGame : public Scene, public SceneGameServices {
   int lightningElapsed = 0;  // ms, or calls in state 0
   int lightningDuration = 0;  // ms
   int lightningStrike = -1;
+
+  // ---- Field: the car models, the field on the grid and the race start ----
+  static constexpr int MARKER_IDS[8] = {513, 514, 515, 516, 517, 518, 519, 520};
+  static constexpr int NITRO_TEMPLATE_IDS[5] = {526, 527, 528, 529, 530};
+  static constexpr int BRAKE_LIGHTS_ID = 512;
+  static constexpr int HEADLIGHTS_ID = 522;
+  static constexpr int HEALTHBAR_ID = 523;
+  static constexpr int MARKER_IMAGE = 120;
+  static constexpr int POLICE_CAR = 20;
+  static constexpr int CAREER_BONUS = 19660;        // 0.3
+  static constexpr int CHASE_START_BACK = 655360;   // 10.0
+  static constexpr int CHASE_START_SPEED = 573440;  // 8.75
+
+  // Loader thread, step 7: the effect templates, the markers and the three
+  // model pools; then the player's model. Step 9: the player's effects.
+  void loadCarModels();
+  void loadPlayerCarModel();
+  void setupPlayerCarModel();
+  // Frame thread, from loadTrackObjectAssets: driving data and a model.
+  // A car whose pool has no free model is left without one.
+  void loadPlayerCarAssets(TrackObject* car);
+  void loadCarAssets(TrackObject* car);
+  // The field of a start: the pool emptied, the player and the opponents on
+  // the grid, the traffic budgets drawn.
+  void createTrackObjects();
+  // Every start (and restart) of the race: the field, every per-race value
+  // back to its start, the fly-by entered.
+  void startRace();
+  void setCarParameters();
+  // The grid slot's spline distance and lateral position (16.16).
+  void gridSlot(int slot, int* distance, int* lateral) const;
+
+  m3g::Node* brakeLightsTemplate = nullptr;  // referenced
+  m3g::Node* headlightsTemplate = nullptr;   // referenced
+  m3g::Node* healthbarTemplate = nullptr;    // referenced
+  midp::array<m3g::Node*> nitroTemplates;    // each referenced
+  midp::array<m3g::Node*> carMarkerNodes;    // each referenced, in the overlay
+  CarModel* playerCarModel = nullptr;        // referenced
+  midp::VectorSE<CarModel>* trafficCarModels = nullptr;  // referenced
+  midp::VectorSE<CarModel>* racerCarModels = nullptr;    // referenced
+  midp::VectorSE<CarModel>* objectCarModels = nullptr;   // referenced
+  // The LAN opponents by LAN slot (8), only in the LAN race.
+  midp::array<TrackObject*> lanOpponentCars;
+  midp::array<TrackObject*> raceOrderCars;
+  int eventTrafficDensity = 0;  // 16.16
+  int maxCivilians = 0;
+  TrackObject* chaseTarget = nullptr;
+  int steerRate = 0, steerMax = 0, steerCentreRate = 0;  // 16.16
+  midp::array<int> gearLowerSpeeds;
+  midp::array<int> gearRevFactors;
 
  private:
   void loadStep1World();

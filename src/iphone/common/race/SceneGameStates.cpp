@@ -20,8 +20,6 @@ bool hasTextStep(const Cutscene* c) {
 
 }  // namespace
 
-void SceneGame::startRace() { stateTransition(3); }
-
 void SceneGame::stateTransition(int state) {
   const int left = raceState;
   if (left == 0) engine->doneLoading();
