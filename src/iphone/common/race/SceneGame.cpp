@@ -6,10 +6,12 @@
 #include "iphone/common/track/NonUniformSpline.h"
 #include "iphone/common/track/TrackCollisionPolygon.h"
 #include "iphone/common/track/TrackObject.h"
+#include "iphone/generic/BoundingRectangle.h"
 #include "iphone/generic/SignalFilter.h"
 #include "iphone/microedition/MathExt.h"
 #include "iphone/microedition/m3g/Camera.h"
 #include "iphone/microedition/m3g/Fog.h"
+#include "iphone/microedition/m3g/Group.h"
 #include "iphone/microedition/m3g/Image2D.h"
 #include "iphone/microedition/m3g/Node.h"
 #include "iphone/microedition/m3g/Transform.h"
@@ -115,6 +117,9 @@ SceneGame::~SceneGame() {
   if (raceWorld) raceWorld->setActiveCamera(nullptr);
   midp::releaseRef(camera);
   midp::releaseRef(trackRoot);
+  for (int i = 0; i < trackSectionGroups.length; ++i) midp::releaseRef(trackSectionGroups[i]);
+  for (int i = 0; i < trackSectionBounds.length; ++i) delete trackSectionBounds[i];
+  midp::releaseRef(outlineTransform);
   midp::releaseRef(trackFog);
   cameraRigEye = cameraRigTarget = nullptr;
   midp::releaseRef(cameraRig);

@@ -17,6 +17,7 @@
 #include "iphone/microedition/array.h"
 
 class CarModel;
+class BoundingRectangle;
 class NonUniformSpline;
 class SignalFilter;
 class TrackCollisionPolygon;
@@ -26,6 +27,7 @@ class Background;
 class Camera;
 class Fog;
 class Graphics3D;
+class Group;
 class Image2D;
 class Node;
 class Transform;
@@ -147,12 +149,54 @@ class SceneGame : public Scene, public SceneGameServices {
   int addBountyScore(int objectType) override;
   void setStaticSoundPositions(float x, float y, float z, float vx, float vy, float vz) override;
   void updatePlayerCarSkidSoundEffects(int, bool, bool, bool, bool, bool) override {}
-  void destroyTrackObjectAssets(TrackObject*) override {}
-  TrackObject* createObject(int, int, int, int) override { return nullptr; }
+  void destroyTrackObjectAssets(TrackObject* object) override;
+  TrackObject* createObject(int type, int appearance, int distance, int lateral) override;
   int getDriftState() const override { return driftState; }
   int getTiltSteering() const override { return tiltSteer; }
   int getPlayerCarYaw() const override { return playerWorldYaw; }
   int getRaceDuration() const;
+
+  // ---- Track: sections, placements, visibility, object assets and outlines ----
+  static constexpr int MAX_TRACK_SECTIONS = 127;
+  static constexpr int VISIBLE_BEHIND = 0x50000;         // 5.0
+  static constexpr int VISIBLE_BEHIND_ZOOM = 0xC0000;    // 12.0
+  static constexpr int VISIBLE_AHEAD = 0x410000;         // 65.0
+  static constexpr int SECTION_STRETCH = 65601;          // 1.00099
+  static constexpr int OBJECT_FORWARD_EXTENT = 0x30000;  // 3.0
+  static constexpr int START_LINE_TYPE = 44;
+  static constexpr int TRACK_START_TYPE = 45;
+  static constexpr int TRACK_FINISH_TYPE = 46;
+  // Builds the sections, the spline and the placements from the track-data
+  // file and the district's world; a file it refuses leaves nothing built,
+  // sets trackRefused and prints one line.
+  void loadTrack(int trackDataResId, int environmentResId);
+  void updateTrackVisibility();
+  void showTrackSection(int section);
+  void hideTrackSection(int section);
+  void updateAllNodes();
+  void loadTrackObjectAssets(TrackObject* object);
+  void loadObjectAssets(TrackObject* object);
+  void loadParticleAssets(TrackObject* object);
+  void calculateObjectCollisonBB(TrackObject* object, TrackCollisionPolygon* polygon);
+  // Reorders four 16.16 points (x at 0, z at 2): ascending by the key axis,
+  // then the extreme point on the other axis moved last.
+  static void findInterestingVertsInBB(midp::array<midp::array<int> >& points, bool sortByZ, bool pickLargest);
+
+  signed char numTrackSections = 0;
+  bool trackRefused = false;
+  midp::array<m3g::Group*> trackSectionGroups;         // referenced
+  midp::array<BoundingRectangle*> trackSectionBounds;  // owned
+  midp::array<int> placementLateral, placementDistance;
+  midp::array<short> placementYaw, placementSection;
+  midp::array<signed char> placementType;
+  midp::array<bool> placementUsed;
+  int numFlag4Placements = 0;
+  int raceStartDistance = 0, raceEndDistance = 0;
+  // The sections of the start and the finish (set with the race's objects).
+  int raceStartSection = -1, raceEndSection = -1;
+  // The outline's scratch corners (4 x 4) and transform.
+  midp::array<midp::array<int> > outlineCorners;
+  m3g::Transform* outlineTransform = nullptr;  // referenced
 
   // ---- Members ----
   AnimationManager3D& clips;
@@ -180,7 +224,6 @@ class SceneGame : public Scene, public SceneGameServices {
   signed char trackFlags = 0;
   signed char raceLaps = 0;
   int introCameraAnim = -1, winCameraAnim = -1, loseCameraAnim = -1;
-  int raceStartDistance = 0, raceFinishDistance = 0;
 
   // 3D world.
   m3g::World* raceWorld = nullptr;

@@ -187,7 +187,7 @@ void SceneGame::loadStep1World() {
 }
 
 void SceneGame::loadStep2Track() {
-  // The track itself is read with the track data; here its fog.
+  loadTrack(static_cast<short>(engine->getTrackDataResID()), engine->getTrackEnvironmentResID());
   m3g::Fog* fog = new m3g::Fog();
   midp::setRef(trackFog, fog);
   trackFog->setMode(m3g::Fog::LINEAR);
@@ -342,6 +342,12 @@ void SceneGame::updateLoading(int) {
 }
 
 void SceneGame::doneLoading() {
+  // A refused track leaves for the menu.
+  if (trackRefused) {
+    pendingRaceState = 13;
+    engine->startFadeOut();
+    return;
+  }
   if (!engine->isVideoPlaying() && !midp::Manager::isOtherAudioPlaying() && engine->jukebox) engine->jukebox->resume();
   endState();
 }
