@@ -38,6 +38,13 @@ Look look(int entry) {
       return {CM::ALPHA, 1, true};
     case 1:  // car shadow
       return {CM::ALPHA, 1, false};
+    case 5:  // the menu's alley and garage sets: drawn after the car, their
+    case 6:  // floors let its mirror image show through
+      return {CM::ALPHA, 1, false};
+    case 7:  // the garage's lamps
+      return {CM::ALPHA_ADD, 1, true};
+    case 8:  // the garage's animated add-on
+      return {CM::REPLACE, 0, true};
     case 19:  // vinyl decal of a reflection model
     case 28:  // vinyl decal
       return {CM::ALPHA, 1, false};

@@ -21,6 +21,7 @@ bool writePictures(const Bundle& bundle);     // Pictures.cpp: the 2D animations
 bool writeMoreGames(const Bundle& bundle);    // MoreGames.cpp: the promotion module's folder "moregames/"
 bool writeText(const Bundle& bundle);         // Text.cpp: the text bank and the fonts
 bool writeEngineSounds(const Bundle& bundle);  // EngineSounds.cpp: engine loops, turbo, gears, sirens, horn
+bool writeGarage(const Bundle& bundle);        // Garage.cpp: the menu's garage and alley sets
 
 // The version text Engine.cpp writes.
 extern const char* const kVersionText;
