@@ -140,6 +140,7 @@ SceneGame::~SceneGame() {
   midp::releaseRef(boostAnim);
   midp::releaseRef(spline);
   midp::releaseRef(reflectionImage);
+  releaseCarModels();
   midp::releaseRef(effectsImage);
   delete chopperFilter;
   delete collisionPolygonA;

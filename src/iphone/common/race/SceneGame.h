@@ -611,6 +611,8 @@ class SceneGame : public Scene, public SceneGameServices {
   void loadCarModels();
   void loadPlayerCarModel();
   void setupPlayerCarModel();
+  // The destructor's part: templates, markers (out of the overlay), pools.
+  void releaseCarModels();
   // Frame thread, from loadTrackObjectAssets: driving data and a model.
   // A car whose pool has no free model is left without one.
   void loadPlayerCarAssets(TrackObject* car);

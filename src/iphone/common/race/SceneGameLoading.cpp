@@ -102,7 +102,8 @@ void SceneGame::updateLoadingState(int) {
       loadStep8Sky();
       break;
     case 9:
-      // The minimap and the player car's model come with the race's cars.
+      // The minimap comes with the HUD.
+      setupPlayerCarModel();
       break;
     case 10:
       // The race's sounds come with its sound effects.
@@ -267,7 +268,8 @@ void SceneGame::loadStep7Cars() {
   if (eventType == 9 && nitroLevel == 0) nitroLevel = 1;
   if (nitroLevel < 0 || nitroLevel > 4) nitroLevel = 0;
   if (nitroLevel != 0) engine->quadEffectManager.setMeshTexture(NITRO_METER_MESH, NITRO_METER_TEXTURES[nitroLevel]);
-  // The car models are loaded with the race's cars.
+  loadCarModels();
+  loadPlayerCarModel();
 }
 
 void SceneGame::loadStep8Sky() {

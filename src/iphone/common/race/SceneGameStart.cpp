@@ -1,13 +1,191 @@
 // The start of a race, and of every restart: the field, every per-race
 // value back to its start, the car's handling, the fly-by.
 #include "iphone/common/engine/AppEngine.h"
+#include "iphone/common/engine/EventData.h"
 #include "iphone/common/race/SceneGame.h"
+#include "iphone/common/track/CarModel.h"
 #include "iphone/common/track/TrackObject.h"
+#include "iphone/generic/AnimPlayerQuad.h"
+#include "iphone/generic/MediaManager.h"
+#include "iphone/generic/SignalFilter.h"
+#include "iphone/microedition/MathExt.h"
+#include "iphone/microedition/m3g/Group.h"
+
+namespace {
+
+constexpr int ONE = 0x10000;
+constexpr int kNitroFull = 6553600;  // 100.0
+constexpr int kNitroHalf = 3276800;  // 50.0
+constexpr float kStartFov = 75.0f;
+constexpr int kBoostSound = 38;
+constexpr int kEngineSound = 45;
+constexpr int kTyreSounds[2] = {41, 42};
+
+}  // namespace
 
 void SceneGame::startRace() {
+  MediaManager* media = engine->mediaManager;
+  QuadEffectManager& quads = engine->quadEffectManager;
+
+  // 1. Sound groups at full volume, no soft keys.
+  if (media)
+    for (int g = 0; g < 12; ++g) media->setGroupVolume(g, 1.0f);
+  engine->setSoftKeys(0, 0);
+
+  // 2-3. The field; every track section hidden.
   createTrackObjects();
+  for (int s = 0; s < trackSectionGroups.length; ++s)
+    if (trackSectionGroups[s]) trackSectionGroups[s]->setRenderingEnable(false);
+
+  // 4. The time limit of a cop takeout or a chasedown.
+  const Event* event = engine->getCurrentEvent();
+  if ((eventType == 3 || eventType == 4) && event) eventTimeLimit = event->timeLimit * 1000;
+
+  // 5. Event progress and police.
+  finishCountdown = -1;
+  copDied = 1;
+  takedowns = 0;
+  bustedTimer = 0;
+  pursuerCount = copsAlive = copsSinceTakedown = 0;
+  copAlertShown = false;
+
+  // 6. Track visibility from nothing shown: every placement may be made again.
+  for (int j = 0; j < placementUsed.length; ++j) placementUsed[j] = false;
+  updateTrackVisibility();
+
+  // 7. Pause menu closed; the camera follows the player.
+  menuStateTransition(0);
+  zoomFocusActive = false;
+  pursuitFlashTimer = 0;
+  cameraAnimActive = cameraAnimHold = false;
+  cameraAnchorDistance = -1;
+
+  // 8-9. Undecided; the nitro gauge.
+  raceOutcome = OUTCOME_RUNNING;
+  nitroGauge = (eventType == 5 || eventType == 9 || engine->getCarNowRacingNitroLevel() != 0) ? kNitroFull : kNitroHalf;
+  revNeedle = 0;
+
+  // 10. No boost.
+  if (media) media->stopMedia(3, kBoostSound);
+  if (playerCar) playerCar->setBoosting(false);
+
+  // 11. The field of view, applied by the camera below.
+  if (fovFilter) fovFilter->setSteadyState(kStartFov);
+
+  // 12. The player's car and the race's per-race values.
+  bestLapTime = -1;
+  steeringAngle = steeringYawTarget = carDriftYaw = 0;
+  driftNeedle = 0;
+  bouncePhase = 0;
+  if (driftFilterB) driftFilterB->setSteadyState(0.0f);
+  bountyScore = bountyHits = 0;
+
+  // 13-15. Slipstream and speedbreaker off; the car's handling.
+  stopSlipstreaming();
+  if (speedbreakerActive && media) media->playMedia(2, SPEEDBREAKER_END_SOUND, 100);
+  speedbreakerActive = false;
+  speedbreakerRechargeDelay = 0;
   setCarParameters();
+
+  // 16-17. The chasedown's target: the last racer of the pool, unseen.
+  chaseTarget = nullptr;
+  for (int i = 0; i < trackObjects.length; ++i) {
+    TrackObject* o = trackObjects[i];
+    if (!o || !o->isInitialised()) continue;
+    if (eventType == 4 && o->getFlags(TrackObject::FLAG_RACER)) {
+      o->setSpeedF(CHASE_START_SPEED);
+      o->setTargetSpeedF(CHASE_START_SPEED);
+      chaseTarget = o;
+    }
+    if (o->getFlags(TrackObject::FLAG_COP)) o->deactivateSiren();
+  }
+  if (chaseTarget) chaseTarget->setVisible(false);
+
+  // 18. The order of the field.
+  updateTrackObjects(0);
+  initTrackObjectOrderArrays();
+  sortCarsTrackOrder();
+  if (raceOrderCars.length > 0) sortCarsRaceOrder();
+
+  // 19. Headings from the track's at the player; the whole HUD asked for.
+  if (playerCar) playerCar->resetPrevWorldPosF();
+  crossingSection = -1;
+  cameraTargetYaw = cameraYaw = playerWorldYaw = trackYaw;
+  wheelSteerAngle = 0;
+  hudPersistentRequests = 0;
+  hudRequests |= ~(0x100 | 0x200);
+  updateHUD(0);
+
+  // 20. Effects, the player reset, camera and nodes; the fly-by.
+  resetEffects();
+  if (playerCar) playerCar->reset();
+  if (playerCarModel) playerCarModel->setVisibilityBrakes(true);
+  updateCamera(0);
+  updateAllNodes();
+  engine->startFadeIn();
   stateTransition(3);
+
+  // 21. Engine sounds.
+  if (media) {
+    media->setMediaPitchFactor(3, kEngineSound, 1.0f);
+    for (int m : kTyreSounds) media->setMediaVolume(5, m, 0);
+  }
+  if (playerCar) playerCar->fadeInEngineSound();
+
+  // 22. Horn, laps and police sound groups.
+  hornSoundId = -1;
+  hornCar = nullptr;
+  lapFlags = brakingTime = 0;
+  policeGroupsBusy = 0;
+
+  // 23-24. An empty message queue; the tutorial from its start.
+  for (int i = 0; i < messageQueue.length; ++i) AppEngine::releaseStringBuffer(messageQueue[i].text);
+  messageQueue = midp::array<StatEntry>(MESSAGE_QUEUE_SIZE);
+  for (int i = 0; i < messageQueue.length; ++i) {
+    StatEntry& m = messageQueue[i];
+    m.labelTextId = 2;
+    m.value = -1;
+    m.visible = 0;
+  }
+  messagesPending = messagesShown = 0;
+  tutorialState = 0;
+  tutorialTriggers = 0;
+
+  // 25. Every car at full health.
+  for (int i = 0; i < trackObjects.length; ++i)
+    if (trackObjects[i] && trackObjects[i]->getCarModel()) trackObjects[i]->getCarModel()->setHealthLevel(100);
+
+  // 26. Overlay.
+  quads.stopAnim(24);
+  for (int mesh : {37, 38, 39}) quads.setMeshVisible(mesh, false);
+  if (30 < quads.players.length && quads.players[30]) quads.players[30]->snapToFrame(0);
+  quads.playAnim(27, 3);
+
+  // 27. Steering curvature, pursuers, the damage loss, the intro revs.
+  smoothedCurvature = curvatureRampStart = curvatureRampTarget = lastRawCurvature = 0;
+  for (int i = 0; i < pursuers.length; ++i) pursuers[i] = nullptr;
+  wrecked = false;
+  if (introRevFilter) introRevFilter->setSteadyState(0.0f);
+
+  // 28.
+  setGameSoundEnabled(true);
 }
 
-void SceneGame::setCarParameters() {}
+void SceneGame::setCarParameters() {
+  steerRate = engine->getCarNowRacingParamSteeringInc();
+  steerMax = engine->getCarNowRacingParamSteeringMax();
+  steerCentreRate = engine->getCarNowRacingParamSteeringRecentreInc();
+
+  const Event* event = engine->getCurrentEvent();
+  const int car = eventType == 5 ? (event ? event->playerCar : -1) : engine->rmsGetActiveCarIndex();
+  int n = car >= 0 && car < engine->getNumCars() ? engine->getCarNumGears(car) : 0;
+  if (n < 0) n = 0;
+  gearLowerSpeeds = midp::array<int>(n);
+  gearRevFactors = midp::array<int>(n);
+  for (int g = 0; g < n; ++g) gearLowerSpeeds[g] = g >= 2 && playerCar ? playerCar->getGearMaxSpeed(g - 2) : 0;
+  for (int g = 0; g < n; ++g) {
+    const int band = (playerCar ? playerCar->getGearMaxSpeed(g) : 0) - gearLowerSpeeds[g];
+    // A gear with no band moves no needle.
+    gearRevFactors[g] = band == 0 ? 0 : MathExt::Fdiv(ONE, band);
+  }
+}
