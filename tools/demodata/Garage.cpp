@@ -81,16 +81,18 @@ m3g::Mesh* floorMesh(float h) {
 }
 
 // Walls of height `height` round a floor of half size h, facing in, on the
-// texture's top half; `sides` leaves the ends open (the alley).
-m3g::Mesh* wallsMesh(float h, float height, bool ends) {
+// texture's top half.
+m3g::Mesh* wallsMesh(float h, float height) {
   QuadBuilder b;
   const float u0 = 0.02f, v0 = 0.02f, u1 = 0.98f, v1 = 0.48f;
-  b.quad({h, 0, -h}, {-h, 0, -h}, {-h, height, -h}, {h, height, -h}, u0, v0, u1, v1);  // x = -h side
-  b.quad({-h, 0, h}, {h, 0, h}, {h, height, h}, {-h, height, h}, u0, v0, u1, v1);
-  if (ends) {
-    b.quad({-h, 0, -h}, {-h, 0, h}, {-h, height, h}, {-h, height, -h}, u0, v0, u1, v1);
-    b.quad({h, 0, h}, {h, 0, -h}, {h, height, -h}, {h, height, h}, u0, v0, u1, v1);
-  }
+  // From the inside: bottom corners left to right, then the top ones.
+  auto wall = [&](V3 bl, V3 br) {
+    b.quad(bl, br, {br.x, height, br.z}, {bl.x, height, bl.z}, u0, v0, u1, v1);
+  };
+  wall({-h, 0, -h}, {h, 0, -h});
+  wall({h, 0, h}, {-h, 0, h});
+  wall({h, 0, -h}, {h, 0, h});
+  wall({-h, 0, h}, {-h, 0, -h});
   return b.build(11);
 }
 
@@ -186,7 +188,7 @@ m3g::Group* garageScene() {
   auto* root = new m3g::Group();
   root->m_userID = 1;
   root->addChild(floorMesh(160.0f));
-  root->addChild(wallsMesh(160.0f, 70.0f, true));
+  root->addChild(wallsMesh(160.0f, 70.0f));
   root->addChild(lamp(54, 0, -40, 68));
   root->addChild(lamp(55, -50, 30, 68));
   root->addChild(lamp(56, 50, 30, 68));
@@ -197,7 +199,7 @@ m3g::Group* alleyScene() {
   auto* root = new m3g::Group();
   root->m_userID = 1;
   root->addChild(floorMesh(160.0f));
-  root->addChild(wallsMesh(160.0f, 120.0f, false));
+  root->addChild(wallsMesh(160.0f, 120.0f));
   return root;
 }
 
