@@ -192,6 +192,7 @@ void SceneGame::end() {
   engine->resourceManager.cacheClear(3);
   engine->unloadImages(~0ULL & ~(2ULL | 4ULL));
   engine->unloadSceneGame();
+  unloadSounds();
   engine->requestGC(false);
   QuadEffectManager& q = engine->quadEffectManager;
   q.playAnim(24, 0);
@@ -248,16 +249,21 @@ void SceneGame::update(int dt) {
       updateIntroObjects(dt);
       updateIntroReving(dt);
       if (cameraAnimActive) updateCameraAnim(dt);
+      updateCamera(dt);
+      updateTrackVisibility();
+      updateAmbient(dt);
       break;
     case 4:
     case 7:
       updateIntroObjects(dt);
       updateIntroReving(dt);
       updateCutscene(dt);
+      updateAmbient(dt);
       break;
     case 5:
       updateIntroReving(dt);
       if (!(next_race.load() != 0 && currentTimeMillis() <= next_race.load() - 3000)) {
+        updateLightning(dt);
         updatePointerDriving(dt);
         updateMain(dt);
       }
@@ -271,6 +277,8 @@ void SceneGame::update(int dt) {
     case 10:
       updateIntroObjects(dt);
       if (cameraAnimActive) updateCameraAnim(dt);
+      updateCamera(dt);
+      updateAllNodes();
       if (raceState == 10) {
         for (int i = POOL_SIZE - 1; i >= 0; --i) {
           TrackObject* o = trackObjects[i];
@@ -324,28 +332,46 @@ void SceneGame::render(midp::Graphics* g) {
     case 0:
       engine->renderLoading(g, loadingProgress.load(std::memory_order_acquire));
       break;
+    case 3:
+    case 6:
+      render3D(g);
+      if (cameraAnimActive) renderCameraAnim(g);
+      break;
     case 4:
     case 7:
+      render3D(g);
       if (pauseMenuState == 0) engine->renderWindow(g);
+      break;
+    case 5:
+      render3D(g);
+      break;
+    case 8:
+    case 9:
+    case 10:
+      render3D(g);
+      if (cameraAnimActive) renderCameraAnim(g);
       break;
     case 11:
       if (!postRaceOverRace) {
         g->setColor(0);
         g->fillRect(0, 0, displayWidth, displayHeight);
       } else {
+        render3D(g);
         engine->renderBackgroundDim(g, true);
       }
       break;
     case 12:
+      render3D(g);
       engine->renderBackgroundDim(g, true);
       engine->renderWindow(g);
       break;
     default:
       break;
   }
-  // The HUD of states 5 and 6 is drawn with the race's own HUD; until then
-  // its groups stay hidden in every state.
-  hideHudGroups();
+  if ((raceState == 5 || raceState == MAIN_STATE) && pauseMenuState == 0)
+    renderHUD(g);
+  else
+    hideHudGroups();
   if (pauseMenuState != 0) engine->renderBackgroundDim(g, true);
   hudRequests = 0;
 }

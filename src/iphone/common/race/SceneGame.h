@@ -10,14 +10,16 @@
 #include <mutex>
 
 #include "iphone/common/engine/Scene.h"
+#include "iphone/common/race/StatEntry.h"
+#include "iphone/common/track/MiniMap.h"
 #include "iphone/common/track/SceneGameServices.h"
 #include "iphone/generic/AnimPlayer3D.h"
 #include "iphone/generic/AnimationManager3D.h"
 #include "iphone/microedition/VectorSE.h"
 #include "iphone/microedition/array.h"
 
-class CarModel;
 class BoundingRectangle;
+class CarModel;
 class NonUniformSpline;
 class SignalFilter;
 class TrackCollisionPolygon;
@@ -104,11 +106,8 @@ class SceneGame : public Scene, public SceneGameServices {
   int menuStateOnLeave();
   void restoreTutorialCar();
 
-  // Calls into parts of the race that are not here yet: they do nothing,
-  // except that the race start enters state 3, a camera shot ends at once
-  // and the simulation step runs the start lights only.
+  // Calls into parts of the race that are not here yet: they do nothing.
   void menuStateTransition(int state) { pauseMenuState = state; }
-  void updateHUD(int) {}
 
   // ---- SceneGameServices ----
   TrackObject* getPlayerCar() override { return playerCar; }
@@ -369,6 +368,8 @@ class SceneGame : public Scene, public SceneGameServices {
   void updatePlayerCar(int dt);
   void updatePlayerCarLateralPos(int dt);
   void updatePlayerCarRotationAndPosition(int dt);
+  // The drift blend filter's value: 0 steering, 1 the drift mini-game.
+  float driftBlend() const;
 
   // Race order, laps and results.
   void initTrackObjectOrderArrays();
@@ -401,6 +402,10 @@ class SceneGame : public Scene, public SceneGameServices {
   int wheelSteerAngle = 0;
   int bouncePhase = 0;
   m3g::Transform* chassisTransform = nullptr;  // owned reference
+  // The drift mini-game's needle (16.16, -1.0 to 1.0) and the cornering
+  // pull's fade after a cancelled drift (ms), read by the car's motion.
+  int driftNeedle = 0;
+  int cornerForceFadeTimer = 0;
 
   // The speed aids' gauges and switches the gestures use.
   int nitroGauge = 0;  // 16.16 percent
@@ -425,9 +430,66 @@ class SceneGame : public Scene, public SceneGameServices {
   int eventTimeLimit = 0;  // ms
   bool wrecked = false;
 
-  // HUD.
+  // ---- HUD: gauges, minimap, message queue and the per-event panels ----
+  static constexpr int HUD_MINIMAP = 0x1;
+  static constexpr int HUD_LAPS = 0x100;
+  static constexpr int HUD_POSITION = 0x200;
+  static constexpr int HUD_PURSUIT_FLASH = 0x4000;
+  static constexpr int HUD_LAP_POS_CYCLE = 4000;  // ms
+  static constexpr int MESSAGE_QUEUE_SIZE = 15;
+  static constexpr int MESSAGE_ANIM = 21;
+  static constexpr int MESSAGE_SOUND = 143;
+  static constexpr int MAX_VISIBLE_HEALTH_DISTANCE = 262144;  // 4.0
+  static constexpr int LAP_KO_ROWS = 5;
+  static const int LAP_KO_MIDDLE_CAR_ICONS[LAP_KO_ROWS];
+  static const int LAP_KO_LOSER_CAR_ICONS[LAP_KO_ROWS];
+
+  void updateHUD(int dt);
+  void preRenderHUD();
+  void renderHUD(midp::Graphics* g);
+  void renderHUDNitro(midp::Graphics* g);
+  void renderHUDSpeedometer(midp::Graphics* g);
+  void renderMiniMap(midp::Graphics* g, int x, int y, int w, int h);
+  void updateRaceIndicators();
+  // The minimap's zoom at the player's speed (16.16).
+  int miniMapScale() const;
+  // The rev needle's target within the current gear (16.16, 0 to 1.0).
+  int revNeedleTarget() const;
+
+  // Message queue.
+  void addMessage(int labelTextId, int format, int value);
+  void updateMessageQueue(int dt);
+  void sortMessageQueue();
+  void renderMessageQueue(midp::Graphics* g);
+  void clearMessageQueue();
+
+  // Per-event panels.
+  void renderHUDLaps(midp::Graphics* g);
+  void renderHUDPos(midp::Graphics* g);
+  void setupHUDLapKOQuads();
+  void renderHUDLapKO(midp::Graphics* g);
+  void setupHUDCopTakeoutQuads();
+  void renderHUDCopTakeoutOrChasedown(midp::Graphics* g);
+  void setupHUDHotCarQuads();
+  void renderHUDHotCar(midp::Graphics* g);
+  void renderHUDBounty(midp::Graphics* g);
+  void renderHUDHighwayBattle(midp::Graphics* g);
+  void renderHUDDriftMode(midp::Graphics* g);
+  void renderBountyScore(midp::Graphics* g);
+  void renderDriftScore(midp::Graphics* g);
+  // The lap the counter shows, and the cop events' target count.
+  int hudLapNumber() const;
+  int copTakeoutTarget() const;
+
   int hudRequests = 0;
   int hudPersistentRequests = 0;
+  int hudLapPosTimer = HUD_LAP_POS_CYCLE;
+  int revNeedle = -1;  // 16.16
+  midp::array<StatEntry> messageQueue{MESSAGE_QUEUE_SIZE};
+  int messagesPending = 0;
+  int messagesShown = 0;
+  int currentMessage = 0;
+  MiniMap miniMap;
 
   // Loading. The progress lives in Scene::loadingProgress; 100 is stored
   // last, with release, and the frame thread reads it with acquire.
@@ -440,6 +502,58 @@ class SceneGame : public Scene, public SceneGameServices {
   std::condition_variable loaderWake;
   // end() or the destructor asks a running loader to stop after its step.
   std::atomic<bool> loaderStop{false};
+
+  // ---- Field: the car models, the field on the grid and the race start ----
+  static constexpr int MARKER_IDS[8] = {513, 514, 515, 516, 517, 518, 519, 520};
+  static constexpr int NITRO_TEMPLATE_IDS[5] = {526, 527, 528, 529, 530};
+  static constexpr int BRAKE_LIGHTS_ID = 512;
+  static constexpr int HEADLIGHTS_ID = 522;
+  static constexpr int HEALTHBAR_ID = 523;
+  static constexpr int MARKER_IMAGE = 120;
+  static constexpr int POLICE_CAR = 20;
+  static constexpr int CAREER_BONUS = 19660;        // 0.3
+  static constexpr int CHASE_START_BACK = 655360;   // 10.0
+  static constexpr int CHASE_START_SPEED = 573440;  // 8.75
+
+  // Loader thread, step 7: the effect templates, the markers and the three
+  // model pools; then the player's model. Step 9: the player's effects.
+  void loadCarModels();
+  void loadPlayerCarModel();
+  void setupPlayerCarModel();
+  // The destructor's part: templates, markers (out of the overlay), pools.
+  void releaseCarModels();
+  // Frame thread, from loadTrackObjectAssets: driving data and a model.
+  // A car whose pool has no free model is left without one.
+  void loadPlayerCarAssets(TrackObject* car);
+  void loadCarAssets(TrackObject* car);
+  // The field of a start: the pool emptied, the player and the opponents on
+  // the grid, the traffic budgets drawn.
+  void createTrackObjects();
+  // Every start (and restart) of the race: the field, every per-race value
+  // back to its start, the fly-by entered.
+  void startRace();
+  void setCarParameters();
+  // The grid slot's spline distance and lateral position (16.16).
+  void gridSlot(int slot, int* distance, int* lateral) const;
+
+  m3g::Node* brakeLightsTemplate = nullptr;  // referenced
+  m3g::Node* headlightsTemplate = nullptr;   // referenced
+  m3g::Node* healthbarTemplate = nullptr;    // referenced
+  midp::array<m3g::Node*> nitroTemplates;    // each referenced
+  midp::array<m3g::Node*> carMarkerNodes;    // each referenced, in the overlay
+  CarModel* playerCarModel = nullptr;        // referenced
+  midp::VectorSE<CarModel>* trafficCarModels = nullptr;  // referenced
+  midp::VectorSE<CarModel>* racerCarModels = nullptr;    // referenced
+  midp::VectorSE<CarModel>* objectCarModels = nullptr;   // referenced
+  // The LAN opponents by LAN slot (8), only in the LAN race.
+  midp::array<TrackObject*> lanOpponentCars;
+  midp::array<TrackObject*> raceOrderCars;
+  int eventTrafficDensity = 0;  // 16.16
+  int maxCivilians = 0;
+  TrackObject* chaseTarget = nullptr;
+  int steerRate = 0, steerMax = 0, steerCentreRate = 0;  // 16.16
+  midp::array<int> gearLowerSpeeds;
+  midp::array<int> gearRevFactors;
 
   // ---- Contacts: collisions, damage and takedowns, traffic and the police ----
   // collisionPairsA is this frame's pair list, collisionPairsB the previous
@@ -550,6 +664,14 @@ class SceneGame : public Scene, public SceneGameServices {
   // The light and marker scales, level of detail and reflection of the AI
   // car in slot id; returns the level of detail chosen.
   int renderAICar(m3g::Graphics3D* g3d, int id);
+  // An AI car's light and marker scales at distance d ahead of the player
+  // (16.16) under the field of view (degrees, 16.16), and its level of
+  // detail (all 0 during a zoom-focus shot).
+  static void aiCarScales(int d, int fovF, int* light, int* marker);
+  static int aiCarLevelOfDetail(int d, bool zoomFocus);
+  // The grey level (255 untouched, 0 full) of a fade window of the rig's
+  // clip at a frame: flag 1 from white, flag 2 to black 3 frames early.
+  static int cameraFadeLevel(int frame, int start, int end, int flags);
 
   // Sounds and effects.
   void loadSounds();
@@ -569,6 +691,11 @@ class SceneGame : public Scene, public SceneGameServices {
   int cameraEye[3] = {};
   int cameraTarget[3] = {};
   int previousEye[3] = {};
+  // The listener velocity last given (units per second).
+  float listenerVelocity[3] = {};
+  // The pursuit flash's time left (ms): the police code sets it, the HUD
+  // reads it, the camera counts it down.
+  int pursuitFlashTimer = 0;
   // Collision shake: time left in units of 1,024 ms, amplitude, offset.
   int shakeTime = 0;
   int shakeStrength = 0;
@@ -593,58 +720,6 @@ class SceneGame : public Scene, public SceneGameServices {
   int lightningElapsed = 0;  // ms, or calls in state 0
   int lightningDuration = 0;  // ms
   int lightningStrike = -1;
-
-  // ---- Field: the car models, the field on the grid and the race start ----
-  static constexpr int MARKER_IDS[8] = {513, 514, 515, 516, 517, 518, 519, 520};
-  static constexpr int NITRO_TEMPLATE_IDS[5] = {526, 527, 528, 529, 530};
-  static constexpr int BRAKE_LIGHTS_ID = 512;
-  static constexpr int HEADLIGHTS_ID = 522;
-  static constexpr int HEALTHBAR_ID = 523;
-  static constexpr int MARKER_IMAGE = 120;
-  static constexpr int POLICE_CAR = 20;
-  static constexpr int CAREER_BONUS = 19660;        // 0.3
-  static constexpr int CHASE_START_BACK = 655360;   // 10.0
-  static constexpr int CHASE_START_SPEED = 573440;  // 8.75
-
-  // Loader thread, step 7: the effect templates, the markers and the three
-  // model pools; then the player's model. Step 9: the player's effects.
-  void loadCarModels();
-  void loadPlayerCarModel();
-  void setupPlayerCarModel();
-  // The destructor's part: templates, markers (out of the overlay), pools.
-  void releaseCarModels();
-  // Frame thread, from loadTrackObjectAssets: driving data and a model.
-  // A car whose pool has no free model is left without one.
-  void loadPlayerCarAssets(TrackObject* car);
-  void loadCarAssets(TrackObject* car);
-  // The field of a start: the pool emptied, the player and the opponents on
-  // the grid, the traffic budgets drawn.
-  void createTrackObjects();
-  // Every start (and restart) of the race: the field, every per-race value
-  // back to its start, the fly-by entered.
-  void startRace();
-  void setCarParameters();
-  // The grid slot's spline distance and lateral position (16.16).
-  void gridSlot(int slot, int* distance, int* lateral) const;
-
-  m3g::Node* brakeLightsTemplate = nullptr;  // referenced
-  m3g::Node* headlightsTemplate = nullptr;   // referenced
-  m3g::Node* healthbarTemplate = nullptr;    // referenced
-  midp::array<m3g::Node*> nitroTemplates;    // each referenced
-  midp::array<m3g::Node*> carMarkerNodes;    // each referenced, in the overlay
-  CarModel* playerCarModel = nullptr;        // referenced
-  midp::VectorSE<CarModel>* trafficCarModels = nullptr;  // referenced
-  midp::VectorSE<CarModel>* racerCarModels = nullptr;    // referenced
-  midp::VectorSE<CarModel>* objectCarModels = nullptr;   // referenced
-  // The LAN opponents by LAN slot (8), only in the LAN race.
-  midp::array<TrackObject*> lanOpponentCars;
-  midp::array<TrackObject*> raceOrderCars;
-  int eventTrafficDensity = 0;  // 16.16
-  int maxCivilians = 0;
-  TrackObject* chaseTarget = nullptr;
-  int steerRate = 0, steerMax = 0, steerCentreRate = 0;  // 16.16
-  midp::array<int> gearLowerSpeeds;
-  midp::array<int> gearRevFactors;
 
  private:
   void loadStep1World();

@@ -102,11 +102,12 @@ void SceneGame::updateLoadingState(int) {
       loadStep8Sky();
       break;
     case 9:
-      // The minimap comes with the HUD.
+      miniMap.create(spline, (trackFlags & 2) != 0, eventType != 3 && eventType != 4 && eventType != 7,
+                     raceStartDistance, raceEndDistance, trackObjects);
       setupPlayerCarModel();
       break;
     case 10:
-      // The race's sounds come with its sound effects.
+      loadSounds();
       break;
     case 12:
       // A video that plays holds the last step until it has ended.
@@ -305,6 +306,10 @@ void SceneGame::loadStep8Sky() {
 
   if (engine->getTrackEnvironment() == 4) {
     lightningTimer = 0;
+    lightningState = 0;
+    lightningElapsed = 0;
+    lightningDuration = 0;
+    lightningStrike = -1;
     m3g::Image2D* frames[2] = {res.loadM3GImage2D(289), res.loadM3GImage2D(290)};
     for (auto& variant : lightning)
       for (auto& n : variant) midp::releaseRef(n);
