@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -41,6 +42,7 @@ class RecordingMediaManager : public MediaManager {
     {
       std::lock_guard<std::mutex> hold(recordLock);
       played.emplace_back(g, m);
+      lastVolume[{g, m}] = volume;
     }
     MediaManager::playMedia(g, m, volume);
   }
@@ -57,6 +59,33 @@ class RecordingMediaManager : public MediaManager {
       stopped.emplace_back(g, m);
     }
     MediaManager::stopMedia(g, m);
+  }
+  bool loadMedia(int g, int m, int unused) override {
+    {
+      std::lock_guard<std::mutex> hold(recordLock);
+      loaded.emplace_back(g, m);
+    }
+    return MediaManager::loadMedia(g, m, unused);
+  }
+  void freeMedia(int g, int m) override {
+    {
+      std::lock_guard<std::mutex> hold(recordLock);
+      freed.emplace_back(g, m);
+    }
+    MediaManager::freeMedia(g, m);
+  }
+  // The volume each sound was last played at or set to.
+  void setMediaVolume(int g, int m, int v) override {
+    {
+      std::lock_guard<std::mutex> hold(recordLock);
+      lastVolume[{g, m}] = v;
+    }
+    MediaManager::setMediaVolume(g, m, v);
+  }
+  int volumeOf(int g, int m) {
+    std::lock_guard<std::mutex> hold(recordLock);
+    auto it = lastVolume.find({g, m});
+    return it == lastVolume.end() ? -1 : it->second;
   }
   int stops(int g, int m) {
     std::lock_guard<std::mutex> hold(recordLock);
@@ -84,6 +113,9 @@ class RecordingMediaManager : public MediaManager {
   std::mutex recordLock;
   std::vector<std::pair<int, int>> played;
   std::vector<std::pair<int, int>> stopped;
+  std::vector<std::pair<int, int>> loaded;
+  std::vector<std::pair<int, int>> freed;
+  std::map<std::pair<int, int>, int> lastVolume;
   std::vector<std::pair<int, float>> volumes;
   std::vector<std::pair<int, int>> fades;
 };
@@ -166,6 +198,8 @@ class RaceHarness {
     game.frame(DT);
     // The engine's generator, seeded: the same race every run.
     midp::JRandomTestAccess::seed(e->random) = SEED;
+    // A career without a car races the first one, as the menus would give.
+    if (e->rmsGetActiveCarIndex() < 0) e->rmsSetActiveCarIndex(0);
     if (setUp) setUp(e);
     e->changeScene(AppEngine::SCENE_GAME, -1);
     game.frame(DT);
