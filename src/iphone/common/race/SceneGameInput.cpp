@@ -16,6 +16,13 @@ constexpr int kDragged = 1;
 constexpr int kReleased = 2;
 constexpr int kEffectsGroup = 2;
 
+// Moves `value` toward `target` by at most `step` (step >= 0).
+int approach(int value, int target, int step) {
+  if (value < target) return value + step < target ? value + step : target;
+  if (value > target) return value - step > target ? value - step : target;
+  return value;
+}
+
 bool vertical(const SceneGame::TouchRecord& t) { return std::abs(t.dragY) > std::abs(t.dragX); }
 
 }  // namespace
@@ -236,4 +243,42 @@ void SceneGame::applyRoll(bool hasRoll, float roll) {
 
 // ---- Steering ----
 
-void SceneGame::updatePlayerCarSteering(int) {}
+void SceneGame::updatePlayerCarSteering(int dt) {
+  TrackObject* p = playerCar;
+  if (!p) return;
+  const int sf = p->getSpeedFactor();
+
+  const int c = p->getSplineCurvature();
+  if (c != lastRawCurvature) {
+    curvatureRampStart = smoothedCurvature;
+    curvatureRampTarget = c * 65536;
+  }
+  const int ramp = MathExt::Fmul(MathExt::Fdiv(dt << 16, 500 << 16), curvatureRampTarget - curvatureRampStart);
+  const int eased = smoothedCurvature + ramp;
+  smoothedCurvature =
+      (ramp > 0 && eased > curvatureRampTarget) || (ramp < 0 && eased < curvatureRampTarget) ? curvatureRampTarget
+                                                                                            : eased;
+  lastRawCurvature = c;
+
+  int cap = 8 * steerMax;
+  if (speedbreakerActive) cap = MathExt::Fmul(cap, 0x18000);
+  int range = cap;
+  if (sf != 0) {
+    const int byFactor = MathExt::Fdiv(steerMax, sf);
+    if (byFactor < cap) range = byFactor;
+  }
+
+  if (!(p->getFlags(TrackObject::FLAG_BRAKING) && p->getSpeedF() <= 0)) {
+    const int target = MathExt::Fmul(range, tiltSteer);
+    const bool oneSide = ((tiltSteerBits & STEER_MASK_A) != 0) != ((tiltSteerBits & STEER_MASK_B) != 0);
+    const int rate = oneSide ? steerRate : steerCentreRate;
+    const int step = MathExt::Fmul(rate, dt * 64);
+    steeringAngle = approach(steeringAngle, target, step < 0 ? -step : step);
+  }
+
+  const int lateral = p->getLateralPosF();
+  if ((lateral >= p->getRightWallF() && steeringAngle > 0) || (lateral <= p->getLeftWallF() && steeringAngle < 0))
+    steeringAngle = MathExt::Fmul(steeringAngle, WALL_DAMPING);
+  steeringYawTarget = -(steeringAngle >> 3);
+  p->resetWalls();
+}
