@@ -97,6 +97,32 @@ TEST_F(CameraShots, TheFlyByBlendsBackOverAQuarterSecondThenEndsTheFlyBy) {
   EXPECT_NE(scene->raceState, 3);
 }
 
+TEST_F(CameraShots, TheFlyByComesInFromAheadAndEndsWhereTheChaseCameraSits) {
+  scene->raceState = 3;
+  // The eye along and across the track heading, relative to the car.
+  auto along = [&] {
+    const double h = D(scene->trackYaw);
+    return D(scene->cameraEye[0] - player->getWorldXF()) * std::sin(h) +
+           D(scene->cameraEye[2] - player->getWorldZF()) * std::cos(h);
+  };
+  auto across = [&] {
+    const double h = D(scene->trackYaw);
+    return D(scene->cameraEye[0] - player->getWorldXF()) * std::cos(h) -
+           D(scene->cameraEye[2] - player->getWorldZF()) * std::sin(h);
+  };
+  scene->startCameraAnim(14);
+  scene->updateCameraAnim(33);
+  scene->updateCamera(33);
+  // Ahead of the car and aside, looking back at it.
+  EXPECT_GT(along(), 1.0);
+  EXPECT_GT(std::abs(across()), 0.5);
+  runClip();
+  scene->updateCamera(33);
+  EXPECT_NEAR(D(scene->cameraEye[1] - player->getWorldYF()), 0.32, 0.02);
+  EXPECT_NEAR(along(), -0.72, 0.02);
+  EXPECT_NEAR(across(), 0.0, 0.02);
+}
+
 TEST_F(CameraShots, WonShotsHoldTheirLastPoseAndTheRoadblockShotEndsQuietly) {
   struct Case {
     int clip, state;

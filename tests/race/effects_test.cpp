@@ -5,7 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include "Bundle.h"
 #include "iphone/common/track/CarModel.h"
+#include "iphone/generic/ResourceManager.h"
 #include "iphone/microedition/m3g/Node.h"
 #include "race/camera_fixture.h"
 
@@ -60,6 +64,20 @@ TEST_P(RaceSoundSet, LoadsInOrderWithRotorsOnlyInHelicopterEventsAndIsAllFreed) 
 }
 
 INSTANTIATE_TEST_SUITE_P(EventTypes, RaceSoundSet, ::testing::Range(0, 10));
+
+TEST(RaceSoundFiles, EverySoundOfTheSetIsAGeneratedFileOfItsOwn) {
+  std::set<long long> sizes;
+  for (const Sound& s : raceSounds(true)) {
+    const char* name = demodata::resourceName(ResourceManager::MEDIA_DATA_SETS[s.second][0]);
+    ASSERT_NE(name, nullptr) << s.second;
+    struct stat st {};
+    ASSERT_EQ(stat((std::string(DEMO_BUNDLE_PATH) + "/" + name).c_str(), &st), 0) << name;
+    // More than a header: a few milliseconds at least.
+    EXPECT_GT(st.st_size, 1000) << name;
+    sizes.insert(static_cast<long long>(st.st_size));
+  }
+  EXPECT_GT(sizes.size(), 10u);
+}
 
 class HelicopterSounds : public RaceSceneTest {
  protected:

@@ -59,6 +59,7 @@ midp::array<signed char> demoClipTable() {
     } else if (isCarRigClip(c)) {
       w.addWindow(clip.first, clip.first + l / 2, WINDOW_BRAKE);
     }
+    addCameraShotWindows(w, c);
   }
   return w.toByteArray();
 }

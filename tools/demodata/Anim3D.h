@@ -4,6 +4,8 @@
 
 #include "iphone/microedition/array.h"
 
+class Anim3DFileWriter;
+
 namespace demodata {
 
 constexpr int DEMO_CLIP_COUNT = 52;  // clips 0-51
@@ -15,6 +17,12 @@ constexpr int WINDOW_SPEED_SLOW = 0x8;
 constexpr int WINDOW_SPEED_STOP = 0x10;
 constexpr int WINDOW_SPEED_FULL = 0x20;
 constexpr int WINDOW_BRAKE = 0x40;
+
+// Window flags of the camera shots: a fade from white (0x1) or to black
+// (0x2), and the shot anchored to a point travelling along the road (0x4).
+constexpr int CAMERA_WINDOW_FROM_WHITE = 0x1;
+constexpr int CAMERA_WINDOW_TO_BLACK = 0x2;
+constexpr int CAMERA_WINDOW_ANCHORED = 0x4;
 
 struct DemoClip {
   int first, last;  // frames
@@ -28,6 +36,9 @@ DemoClip demoClip(int c);
 // camera shots.
 bool isCarRigClip(int c);
 bool isCarRigShotClip(int c);
+
+// Adds the fade and anchor windows of camera shot clip c (RaceCamera.cpp).
+void addCameraShotWindows(Anim3DFileWriter& w, int c);
 
 // The whole "anim3d.bin".
 midp::array<signed char> demoClipTable();

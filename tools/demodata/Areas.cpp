@@ -17,6 +17,7 @@ const std::vector<Area>& areas() {
       {"anim3d", writeAnim3D},
       {"cars3d", writeCars3D},
       {"racedata", writeRaceData},
+      {"racecamera", writeRaceCamera},
       {"garage", writeGarage},
       {"overlay", writeOverlay},
       {"anim2d", writeAnim2D},

@@ -1,0 +1,319 @@
+// The race camera's files and the race's sound effects: the camera rig
+// ("animrig_camera.m3g"), whose eye (user id 10 is the target, 11 the eye)
+// moves through every shot on the clip time line, the shots' fade and
+// anchor windows of the clip table, and the race's sound set as short
+// generated 16-bit mono WAVE files, each recognisable by its shape.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "Anim3D.h"
+#include "Areas.h"
+#include "iphone/generic/Anim3DFileWriter.h"
+#include "iphone/generic/ResourceManager.h"
+#include "iphone/microedition/m3g/AnimationController.h"
+#include "iphone/microedition/m3g/AnimationTrack.h"
+#include "iphone/microedition/m3g/Group.h"
+#include "iphone/microedition/m3g/KeyframeSequence.h"
+#include "iphone/microedition/m3g/M3GWriter.h"
+#include "platform/audio/AudioFile.h"
+
+namespace demodata {
+
+namespace {
+
+// ---- The camera rig ----
+
+// The race scales rig positions by 838 / 65536: one world unit is this many
+// rig units.
+constexpr float kRigUnit = 65536.0f / 838.0f;
+
+struct V3 {
+  float x, y, z;  // world units, relative to the car: +z ahead, +y up
+};
+
+// A shot's eye and target at its start, middle and end.
+struct ShotPath {
+  int clip;
+  V3 eye[3];
+  V3 target[3];
+};
+
+// The chase camera's place, where the fly-bys end so that their blend back
+// is short.
+constexpr V3 kChaseEye{0.0f, 0.32f, -0.72f};
+constexpr V3 kChaseTarget{0.0f, 0.0f, 1.0f};
+constexpr V3 kCar{0.0f, 0.08f, 0.0f};
+
+const std::vector<ShotPath>& shotPaths() {
+  static const std::vector<ShotPath> paths = {
+      // Fly-bys: in from ahead and aside, round to the chase camera.
+      {14, {{1.6f, 0.5f, 3.0f}, {1.2f, 0.35f, 0.2f}, kChaseEye}, {kCar, {0, 0.08f, 0.3f}, kChaseTarget}},
+      {26, {{-1.6f, 0.6f, 3.2f}, {-1.1f, 0.4f, 0.0f}, kChaseEye}, {kCar, {0, 0.08f, 0.3f}, kChaseTarget}},
+      {27, {{0.4f, 0.2f, 2.0f}, {1.4f, 0.3f, 1.0f}, kChaseEye}, {kCar, kCar, kChaseTarget}},
+      {29, {{-0.8f, 0.3f, -2.0f}, {-1.0f, 0.4f, 0.5f}, kChaseEye}, {kCar, kCar, kChaseTarget}},
+      {36, {{0.0f, 1.8f, 4.0f}, {0.8f, 1.0f, 1.0f}, kChaseEye}, {kCar, kCar, kChaseTarget}},
+      {40, {{2.0f, 2.6f, 5.0f}, {1.5f, 1.4f, 1.5f}, kChaseEye}, {{0, 0.8f, 2.0f}, kCar, kChaseTarget}},
+      // Won: round the car at its front.
+      {23, {{-1.0f, 0.35f, 0.6f}, {0.0f, 0.3f, 1.1f}, {1.0f, 0.35f, 0.6f}}, {kCar, kCar, kCar}},
+      {33, {{1.0f, 0.5f, -0.4f}, {0.9f, 0.35f, 0.8f}, {-0.2f, 0.3f, 1.2f}}, {kCar, kCar, kCar}},
+      // Lost: ahead, looking back as the car stops.
+      {25, {{0.3f, 0.2f, 1.6f}, {0.5f, 0.35f, 2.0f}, {0.6f, 0.5f, 2.4f}}, {kCar, kCar, kCar}},
+      {31, {{-0.3f, 0.25f, 1.8f}, {-0.6f, 0.45f, 2.6f}, {-0.8f, 0.7f, 3.4f}}, {kCar, {0, 0.1f, 3.0f}, {0, 0.1f, 5.0f}}},
+      // Crashes: low at the side.
+      {17, {{1.2f, 0.25f, 0.6f}, {1.4f, 0.4f, 0.0f}, {1.6f, 0.6f, -0.6f}}, {kCar, kCar, kCar}},
+      {19, {{-1.2f, 0.25f, 0.6f}, {-1.4f, 0.4f, 0.0f}, {-1.6f, 0.6f, -0.6f}}, {kCar, kCar, kCar}},
+  };
+  return paths;
+}
+
+m3g::AnimationTrack* translationTrack(const std::vector<std::pair<int, V3>>& keys,
+                                      m3g::AnimationController* controller) {
+  auto* seq = new m3g::KeyframeSequence();
+  seq->setKeyframeSize(static_cast<int>(keys.size()), 3);
+  seq->setInterpolation(m3g::KeyframeSequence::LINEAR);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    midp::array<float> v(3);
+    v[0] = keys[i].second.x * kRigUnit;
+    v[1] = keys[i].second.y * kRigUnit;
+    v[2] = keys[i].second.z * kRigUnit;
+    seq->setKeyframe(static_cast<int>(i), keys[i].first, v);
+  }
+  seq->setValidRange(0, static_cast<int>(keys.size()) - 1);
+  seq->setDuration(keys.back().first + 1);
+  seq->m_repeatMode = m3g::KeyframeSequence::CONSTANT;
+  auto* t = new m3g::AnimationTrack();
+  t->setKeyframeSequence(seq);
+  t->setController(controller);
+  t->setProperty(m3g::AnimationProperty::TRANSLATION);
+  return t;
+}
+
+m3g::Group* buildCameraRig() {
+  auto* root = new m3g::Group();
+  root->m_userID = 1;
+  auto* target = new m3g::Group();
+  target->m_userID = 10;
+  auto* eye = new m3g::Group();
+  eye->m_userID = 11;
+  root->addChild(target);
+  root->addChild(eye);
+  std::vector<std::pair<int, V3>> eyeKeys{{0, kChaseEye}}, targetKeys{{0, kChaseTarget}};
+  std::vector<ShotPath> paths = shotPaths();
+  std::sort(paths.begin(), paths.end(), [](const ShotPath& a, const ShotPath& b) { return a.clip < b.clip; });
+  for (const ShotPath& p : paths) {
+    const DemoClip c = demoClip(p.clip);
+    const int t[3] = {c.startMs(), (c.startMs() + c.endMs()) / 2, c.endMs()};
+    for (int k = 0; k < 3; ++k) {
+      eyeKeys.emplace_back(t[k], p.eye[k]);
+      targetKeys.emplace_back(t[k], p.target[k]);
+    }
+  }
+  auto* controller = new m3g::AnimationController();
+  eye->addAnimationTrack(translationTrack(eyeKeys, controller));
+  target->addAnimationTrack(translationTrack(targetKeys, controller));
+  return root;
+}
+
+// ---- The race's sounds ----
+
+constexpr int kRate = 22050;
+constexpr double kTwoPi = 6.283185307179586;
+using Samples = std::vector<int16_t>;
+
+int16_t sample(double v) {
+  const double s = std::lround(v * 32767.0);
+  return static_cast<int16_t>(s > 32767 ? 32767 : (s < -32767 ? -32767 : s));
+}
+
+// A tone whose pitch and level follow functions of the time (seconds), with
+// a 5 ms fade at both ends unless it loops.
+Samples tone(double seconds, const std::function<double(double)>& hz, const std::function<double(double)>& level,
+             bool loops = false) {
+  const int n = static_cast<int>(seconds * kRate);
+  const int fade = loops ? 0 : kRate / 200;
+  Samples out;
+  out.reserve(static_cast<size_t>(n));
+  double phase = 0;
+  for (int i = 0; i < n; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    double a = level(t);
+    if (fade > 0 && i < fade) a *= static_cast<double>(i) / fade;
+    if (fade > 0 && n - 1 - i < fade) a *= static_cast<double>(n - 1 - i) / fade;
+    out.push_back(sample(a * std::sin(phase)));
+    phase += kTwoPi * hz(t) / kRate;
+  }
+  return out;
+}
+
+// Noise from a fixed generator, shaped by a level function and smoothed by
+// a one-pole filter (0 keeps it bright, near 1 makes it dull).
+Samples noise(double seconds, const std::function<double(double)>& level, double dull, uint32_t seed) {
+  const int n = static_cast<int>(seconds * kRate);
+  Samples out;
+  out.reserve(static_cast<size_t>(n));
+  uint32_t r = seed;
+  double y = 0;
+  for (int i = 0; i < n; ++i) {
+    r = r * 1664525u + 1013904223u;
+    const double x = static_cast<double>(r >> 8) / static_cast<double>(1u << 24) * 2.0 - 1.0;
+    y = dull * y + (1.0 - dull) * x;
+    out.push_back(sample(level(static_cast<double>(i) / kRate) * y * (dull > 0.5 ? 3.0 : 1.0)));
+  }
+  return out;
+}
+
+Samples mix(Samples a, const Samples& b) {
+  if (a.size() < b.size()) a.resize(b.size(), 0);
+  for (size_t i = 0; i < b.size(); ++i) a[i] = sample((a[i] + b[i]) / 32767.0);
+  return a;
+}
+
+Samples then(Samples a, const Samples& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+double decay(double t, double rate) { return std::exp(-t * rate); }
+
+// A short rising or falling run of notes.
+Samples jingle(const std::vector<double>& notes, double each, double level) {
+  Samples out;
+  for (double hz : notes) out = then(out, tone(each, [hz](double) { return hz; }, [level](double t) {
+                                            return level * decay(t, 4.0);
+                                          }));
+  return out;
+}
+
+// A crash of a kind: a noise burst with a thump, its length and brightness
+// by kind and variant.
+Samples impact(double seconds, double thumpHz, double dull, uint32_t seed) {
+  return mix(noise(seconds, [seconds](double t) { return 0.6 * decay(t, 6.0 / seconds); }, dull, seed),
+             tone(seconds, [thumpHz](double t) { return thumpHz * (1.0 - 0.4 * t); },
+                  [seconds](double t) { return 0.5 * decay(t, 8.0 / seconds); }));
+}
+
+bool writeMedia(const Bundle& bundle, int media, const Samples& s) {
+  if (media < 0 || media >= ResourceManager::MEDIA_COUNT) return fail("no media %d", media);
+  const int resource = ResourceManager::MEDIA_DATA_SETS[media][0];
+  const char* name = resourceName(resource);
+  if (!name) return fail("no file name for resource %d", resource);
+  if (!platform::audio::writeSoundFile(bundle.path(name), platform::audio::FileKind::Wave,
+                                       platform::audio::SampleEncoding::Signed16, 1, kRate, s.data(),
+                                       static_cast<int64_t>(s.size())))
+    return fail("cannot write %s", name);
+  return true;
+}
+
+bool writeRaceSounds(const Bundle& bundle) {
+  const auto flat = [](double hz) { return [hz](double) { return hz; }; };
+  const auto steady = [](double level) { return [level](double) { return level; }; };
+  bool ok = true;
+  // The speedbreaker: a falling and a rising sweep.
+  ok &= writeMedia(bundle, 34, tone(0.5, [](double t) { return 900.0 - 1200.0 * t; }, steady(0.5)));
+  ok &= writeMedia(bundle, 35, tone(0.5, [](double t) { return 300.0 + 1200.0 * t; }, steady(0.5)));
+  // The countdown beep: one short square-ish tone.
+  ok &= writeMedia(bundle, 33, tone(0.18, flat(880.0), steady(0.6)));
+  // Won and lost jingles.
+  ok &= writeMedia(bundle, 17, jingle({523.25, 659.25, 783.99, 1046.5}, 0.15, 0.5));
+  ok &= writeMedia(bundle, 18, jingle({392.0, 349.23, 311.13, 261.63}, 0.2, 0.5));
+  // Nitro: the loop a bright rush, on a rising hiss and off a falling one.
+  ok &= writeMedia(bundle, 38, noise(1.0, steady(0.4), 0.0, 38));
+  ok &= writeMedia(bundle, 36, mix(noise(0.4, [](double t) { return 0.6 * t / 0.4; }, 0.0, 36),
+                                   tone(0.4, [](double t) { return 200.0 + 600.0 * t; }, steady(0.3))));
+  ok &= writeMedia(bundle, 37, noise(0.4, [](double t) { return 0.6 * (1.0 - t / 0.4); }, 0.3, 37));
+  // Tyres: a low asphalt roar, a rougher sidewalk rumble and two squeals, all loops.
+  ok &= writeMedia(bundle, 39, noise(1.0, steady(0.3), 0.9, 39));
+  ok &= writeMedia(bundle, 40, mix(noise(1.0, steady(0.3), 0.95, 40),
+                                   tone(1.0, flat(32.0), [](double t) { return 0.3 * (std::fmod(t * 8.0, 1.0) < 0.5); },
+                                        true)));
+  ok &= writeMedia(bundle, 41, tone(1.0, [](double t) { return 1800.0 + 60.0 * std::sin(kTwoPi * 7.0 * t); },
+                                    steady(0.3), true));
+  ok &= writeMedia(bundle, 42, tone(1.0, [](double t) { return 2300.0 + 90.0 * std::sin(kTwoPi * 11.0 * t); },
+                                    steady(0.3), true));
+  // The helicopter: the main rotor's chop and the tail rotor's whine.
+  ok &= writeMedia(bundle, 120, noise(1.0, [](double t) { return 0.6 * (0.2 + 0.8 * (std::fmod(t * 12.0, 1.0) < 0.3)); },
+                                      0.9, 120));
+  ok &= writeMedia(bundle, 121, tone(1.0, [](double t) { return 1400.0 + 30.0 * std::sin(kTwoPi * 2.0 * t); },
+                                     steady(0.2), true));
+  // Collisions by kind: bumps short and dull, hits longer, crashes long and
+  // bright; each variant its own noise and thump.
+  const double bump[2] = {90.0, 110.0};
+  for (int v = 0; v < 2; ++v) {
+    ok &= writeMedia(bundle, 110 + v, impact(0.18, bump[v], 0.9, 110 + v));          // front bump
+    ok &= writeMedia(bundle, 112 + v, impact(0.15, bump[v] * 1.3, 0.85, 112 + v));   // side bump
+    ok &= writeMedia(bundle, 114 + v, impact(0.35, bump[v] * 0.8, 0.6, 114 + v));    // front hit
+    ok &= writeMedia(bundle, 116 + v, impact(0.3, bump[v], 0.55, 116 + v));          // side hit
+    ok &= writeMedia(bundle, 118 + v, impact(0.9, bump[v] * 0.6, 0.2, 118 + v));     // crash
+  }
+  // Objects: cones a hollow knock, the crate wood, the dumpster metal, road blocks.
+  for (int v = 0; v < 3; ++v) {
+    ok &= writeMedia(bundle, 127 + v, tone(0.12, flat(600.0 + 80.0 * v), [](double t) { return 0.5 * decay(t, 30.0); }));
+    ok &= writeMedia(bundle, 132 + v, impact(0.4, 70.0 + 10.0 * v, 0.5, 132 + v));
+  }
+  ok &= writeMedia(bundle, 130, mix(impact(0.2, 180.0, 0.8, 130), tone(0.2, flat(320.0), [](double t) {
+                                      return 0.3 * decay(t, 20.0);
+                                    })));
+  ok &= writeMedia(bundle, 131, mix(impact(0.5, 60.0, 0.4, 131), tone(0.5, flat(740.0), [](double t) {
+                                      return 0.3 * decay(t, 5.0);
+                                    })));
+  // Style points in and out, the money reward and the count loop.
+  ok &= writeMedia(bundle, 143, jingle({880.0, 1318.5}, 0.08, 0.4));
+  ok &= writeMedia(bundle, 144, jingle({1318.5, 880.0}, 0.08, 0.4));
+  ok &= writeMedia(bundle, 145, jingle({1046.5, 1318.5, 1568.0, 2093.0}, 0.07, 0.4));
+  ok &= writeMedia(bundle, 146, tone(0.1, flat(1500.0), [](double t) { return t < 0.03 ? 0.4 : 0.0; }, true));
+  // Cars passing: a rising then falling swish, two speeds.
+  ok &= writeMedia(bundle, 135, noise(0.6, [](double t) { return 0.5 * std::sin(3.14159265 * t / 0.6); }, 0.5, 135));
+  ok &= writeMedia(bundle, 139, noise(0.4, [](double t) { return 0.5 * std::sin(3.14159265 * t / 0.4); }, 0.3, 139));
+  // Horns: three pitches of two-tone horn.
+  const double horn[3] = {330.0, 370.0, 415.0};
+  for (int v = 0; v < 3; ++v) {
+    const double hz = horn[v];
+    ok &= writeMedia(bundle, 140 + v, mix(tone(0.6, flat(hz), steady(0.3)), tone(0.6, flat(hz * 1.26), steady(0.25))));
+  }
+  // Wind and the slipstream: dull and bright rushing loops.
+  ok &= writeMedia(bundle, 137, noise(1.0, [](double t) { return 0.3 + 0.1 * std::sin(kTwoPi * t); }, 0.97, 137));
+  ok &= writeMedia(bundle, 138, noise(1.0, [](double t) { return 0.3 + 0.15 * std::sin(kTwoPi * 2.0 * t); }, 0.6, 138));
+  return ok;
+}
+
+}  // namespace
+
+void addCameraShotWindows(Anim3DFileWriter& w, int c) {
+  const DemoClip clip = demoClip(c);
+  switch (c) {
+    case 14:
+    case 26:
+    case 36:
+    case 40:
+      // From white, then (the two long fly-bys) anchored to the road.
+      w.addWindow(clip.first, clip.first + 6, CAMERA_WINDOW_FROM_WHITE);
+      if (c == 26 || c == 36) w.addWindow(clip.first + 15, clip.first + 35, CAMERA_WINDOW_ANCHORED);
+      break;
+    case 23:
+    case 25:
+    case 31:
+    case 33:
+      w.addWindow(clip.last - 15, clip.last, CAMERA_WINDOW_TO_BLACK);
+      break;
+    case 17:
+      w.addWindow(clip.first, clip.first + 5, CAMERA_WINDOW_FROM_WHITE);
+      break;
+    default:
+      break;
+  }
+}
+
+bool writeRaceCamera(const Bundle& bundle) {
+  midp::array<m3g::Object3D*> roots(1);
+  roots[0] = buildCameraRig();
+  roots[0]->_incRef();
+  const midp::array<signed char> file = m3g::M3GWriter::write(roots);
+  midp::DECREF(roots[0]);
+  if (!bundle.writeResource(4, file)) return false;
+  return writeRaceSounds(bundle);
+}
+
+}  // namespace demodata
