@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
+#include <utility>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -41,54 +41,20 @@ struct Picture {
     const unsigned char* p = image.pixels + (static_cast<size_t>(y) * image.width + x) * 4;
     return (unsigned(p[0]) << 16) | (unsigned(p[1]) << 8) | p[2];
   }
-  // The colour drawn, give or take what RGB565 loses.
-  bool is(int x, int y, unsigned int colour) const {
-    const unsigned int c = at(x, y);
-    for (int shift = 0; shift <= 16; shift += 8) {
-      if (std::abs(int((c >> shift) & 255) - int((colour >> shift) & 255)) > 8) return false;
-    }
-    return true;
-  }
 };
-
-int red(unsigned int c) { return (c >> 16) & 255; }
-int green(unsigned int c) { return (c >> 8) & 255; }
-int blue(unsigned int c) { return c & 255; }
-
-// The stand-in scenes' backdrops: the menu's band across the middle, the
-// race's band down the middle.
-constexpr unsigned int kMenuBackdrop = 0x203060, kMenuBand = 0x5070B0;
-constexpr unsigned int kRaceBackdrop = 0x306030, kRaceBand = 0x90C060;
-
-// `c` is `full` multiplied by one grey level below 1 (each channel within
-// RGB565's loss of the same fraction), not black.
-bool isDimmed(unsigned int c, unsigned int full) {
-  const double f = double(red(c) + green(c) + blue(c)) / double(red(full) + green(full) + blue(full));
-  if (f < 0.05 || f > 0.92) return false;
-  for (int shift = 0; shift <= 16; shift += 8)
-    if (std::abs(int((c >> shift) & 255) - f * int((full >> shift) & 255)) > 12) return false;
-  return true;
-}
 
 TEST(ProgramTest, HeadlessScriptDrivesTheGameAndWritesFrames) {
   testsupport::TempFolder dir;
+  // The menu's cold start: the logo page, then the intro while the menu
+  // loads; a pause and a resume on the way, then the quit.
   const char* script =
-      "wait 600\n"
-      "frame menu\n"
-      "down 1 240 160\n"
-      "up 1\n"
-      "wait 130\n"
-      "frame fading\n"
-      "wait 1200\n"
-      "frame race\n"
-      "down 2 100 100\n"
-      "up 2\n"
-      "wait 1400\n"
-      "frame back\n"
+      "wait 300\n"
+      "frame logo\n"
       "resign\n"
       "wait 100\n"
       "activate\n"
-      "wait 200\n"
+      "wait 3000\n"
+      "frame later\n"
       "quit\n";
   ASSERT_TRUE(testsupport::writeFile(dir / "input.txt", testsupport::Bytes(script, script + std::strlen(script))));
   // A bundle of its own, so that the saved records land beside it and not
@@ -101,45 +67,21 @@ TEST(ProgramTest, HeadlessScriptDrivesTheGameAndWritesFrames) {
   const std::vector<std::string> expected = {
       // The first menu prints the sizes of the data tables, once.
       "AppEngine: 28 cars, 6 sectors, 32 events, 5 environments, 30 tracks, 30 splines, 45 object types",
-      "SceneMenu: start -1",
-      // A tap fades the menu out and the race in, and back.
-      "SceneMenu: end",
-      "SceneGame: start -1",
-      "SceneGame: end",
-      "SceneMenu: start -1",
-      // Resigning pauses (the MIDlet's pause, then the display's hide);
-      // activating resumes.
-      "SceneMenu: pause",
-      "SceneMenu: pause",
-      "SceneMenu: resume",
-      "SceneMenu: end",
-      "headless run: 4 frames written to " + dir.path() + "/shots",
+      "headless run: 2 frames written to " + dir.path() + "/shots",
       "~Runtime",
   };
   EXPECT_EQ(lines(r.out), expected);
 
-  auto load = [&](const char* name, Picture& p) {
-    ASSERT_TRUE(platform::image::readPngFile(dir / (std::string("shots/") + name + ".png"), p.image)) << name;
-    ASSERT_EQ(p.image.width, 480);
-    ASSERT_EQ(p.image.height, 320);
-  };
-  Picture menu, fading, race, back;
-  load("menu", menu);
-  load("fading", fading);
-  load("race", race);
-  load("back", back);
-
-  for (const Picture* p : {&menu, &back}) {
-    EXPECT_TRUE(p->is(240, 20, kMenuBackdrop)) << std::hex << p->at(240, 20);
-    EXPECT_TRUE(p->is(20, 160, kMenuBand)) << std::hex << p->at(20, 160);
-    EXPECT_TRUE(p->is(460, 300, kMenuBackdrop)) << std::hex << p->at(460, 300);
+  // The logo page is black; the menu saved both records when it started.
+  Picture logo, later;
+  for (auto [name, p] : {std::pair{"logo", &logo}, {"later", &later}}) {
+    ASSERT_TRUE(platform::image::readPngFile(dir / (std::string("shots/") + name + ".png"), p->image)) << name;
+    ASSERT_EQ(p->image.width, 480);
+    ASSERT_EQ(p->image.height, 320);
   }
-  EXPECT_TRUE(race.is(20, 160, kRaceBackdrop)) << std::hex << race.at(20, 160);
-  EXPECT_TRUE(race.is(240, 20, kRaceBand)) << std::hex << race.at(240, 20);
-  // Mid-fade, one scene or the other darkened by one grey level throughout.
-  const bool menuDims = isDimmed(fading.at(240, 20), kMenuBackdrop) && isDimmed(fading.at(20, 160), kMenuBand);
-  const bool raceDims = isDimmed(fading.at(20, 160), kRaceBackdrop) && isDimmed(fading.at(240, 20), kRaceBand);
-  EXPECT_TRUE(menuDims || raceDims) << std::hex << fading.at(240, 20) << " " << fading.at(20, 160);
+  for (auto [x, y] : {std::pair{240, 20}, {20, 160}, {460, 300}}) EXPECT_EQ(logo.at(x, y), 0u) << x << "," << y;
+  EXPECT_TRUE(testsupport::readFile(dir / "Documents/gamesett").has_value());
+  EXPECT_TRUE(testsupport::readFile(dir / "Documents/gamedata").has_value());
 }
 
 // The view's GL display goes away before anything is drawn: the run still

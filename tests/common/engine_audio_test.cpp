@@ -12,7 +12,6 @@
 #include "RecordingScene.h"
 #include "iphone/common/engine/AppEngine.h"
 #include "iphone/common/engine/AppEngineThread.h"
-#include "iphone/common/menu/SceneMenu.h"
 #include "iphone/generic/JukeboxBGM.h"
 #include "iphone/generic/MediaManager.h"
 #include "iphone/microedition/media/Player.h"
@@ -90,6 +89,10 @@ class EngineAudio : public testing::Test {
       movies.push_back(m);
       return m;
     });
+    // A scene of its own: the engine's audio alone, with no menu loading.
+    AppEngine::setSceneFactory([this](AppEngine* e, int id) -> Scene* {
+      return new enginetest::RecordingScene(e, id, sceneLog);
+    });
     game.copyBundle(DEMO_BUNDLE_PATH);
     ASSERT_TRUE(game.launch());
     engine = game.engine();
@@ -101,7 +104,6 @@ class EngineAudio : public testing::Test {
     engine->mediaManager = media;
     engine->jukebox = jukebox;
     game.frame();
-    // The menu's start (the first frame) loads and resumes what it needs.
     media->take();
     jukebox->suspends = 0;
     jukebox->resumes = 0;
@@ -110,11 +112,13 @@ class EngineAudio : public testing::Test {
     game.terminate();
     for (FakeMovie* m : movies) midp::DECREF(m);
     AppEngine::setMoviePlayerFactory(nullptr);
+    AppEngine::setSceneFactory(nullptr);
     AppEngineThread::setClock(nullptr);
   }
   FakeMovie* lastMovie() const { return movies.empty() ? nullptr : movies.back(); }
 
   FakeClock clock;
+  enginetest::SceneLog sceneLog;
   testsupport::GameHarness game;
   AppEngine* engine = nullptr;
   RecordingMedia* media = nullptr;
@@ -191,7 +195,6 @@ TEST_F(EngineAudio, OtherAudioAndASilentJukeboxShowTheNoticeOnce) {
       for (auto [x, y] : {std::pair{5, 5}, {474, 5}, {5, 314}, {474, 314}})
         EXPECT_EQ(f.pixel(x, y) & 0xFFFFFFu, 0u) << x << "," << y;
       EXPECT_NE(f.pixel(240, 160) & 0xFFFFFFu, 0u);
-      EXPECT_NE(f.pixel(240, 160) & 0xFFFFFFu, unsigned(SceneMenu::BACKDROP));
       game.touchDown(1, 100, 100);
       game.frame();
       EXPECT_TRUE(engine->noticeUp.load());

@@ -210,7 +210,7 @@ TEST(SwitchingStandIns, TheMenuSceneIsFoundOnlyWhileCurrent) {
   EXPECT_EQ(engine->getSceneMenu(), nullptr);
   engine->currentSceneId = 1;
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("SceneMenu: start -1\nSceneMenu: end\nSceneGame: start 4\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("SceneGame: start 4\n"), std::string::npos) << out;
 }
 
 TEST_F(Switching, AnUnknownIdEndsTheSceneAndLeavesNone) {

@@ -328,9 +328,12 @@ TEST(RaceSceneStates, AWonCareerRaceHandsTheEventSelectBackToTheMenu) {
   ASSERT_EQ(h.race(), nullptr);
   auto* menu = dynamic_cast<SceneMenu*>(e->currentScene);
   ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(menu->raceReturnState, 35);  // sector not completed
+  EXPECT_EQ(menu->startParam, 35);  // sector not completed
+  // The menu clears the race-in-progress flag once it has loaded.
+  for (int i = 0; i < 600 && menu->getState() == 0; ++i) h.game.frame(RaceHarness::DT);
+  EXPECT_EQ(menu->getState(), 35);
   EXPECT_FALSE(e->rmsRaceInProgress());
-  EXPECT_EQ(e->getCurrentRaceEventIndex(), event + 1);
+  EXPECT_EQ(e->getCurrentRaceEventIndex(), event);
   std::vector<int> seen = h.states();
   // The won shot ends on its first frame; the race then asks for the menu.
   const std::vector<int> tail = {4, 5, 6, 11, 13, -100};

@@ -1,101 +1,391 @@
-// The menu scene, scene 0. For now a stand-in: it loads its 2D images, draws
-// its backdrop and the version line, logs its lifecycle, fades in when it
-// starts, and a released touch fades it out and asks for the race scene.
-// It loads the interface sounds and resumes the music; in place of the icon
-// menu, a tap on the box at the top left opens the options (the volume
-// sliders; a tap on the box again closes them and saves the settings), and
-// a tap on the box at the top right plays the movie of event (0, 0). Its
-// main screen is the engine's title bar and icon menu (see below); a tap
-// away from the widgets still starts the race.
+// The menu scene, scene 0: the front end. It loads the menu's resources on a
+// loader thread of its own (ten steps, each publishing a percentage) and
+// runs every page as one numbered state of a three-phase cycle (0 entering,
+// 1 active, 2 leaving): a page asks for the next state with
+// stateTransitionOut, and its update enters it with stateTransitionIn once
+// its exit animation or fade is over.
+//
+// The scene spans a few source files:
+//   SceneMenu.cpp          construction, start, end, pause and resume, sounds
+//   SceneMenuLoading.cpp   the loader thread and its ten steps
+//   SceneMenuStates.cpp    update, state changes, soft keys, drawing, LAN lobby
+//   SceneMenuStandIns.cpp  the pages that are not written yet
+// Frame thread, except run() and the loading steps, and pause and resume
+// (the thread that delivers the application's lifecycle calls).
 #pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 
 #include "iphone/common/engine/Scene.h"
 #include "iphone/microedition/array.h"
+#include "iphone/zel_sdk/SDKStringZel.h"
+
+class FlashingEffects;
+class MoreGamesTask;
+namespace midp {
+class Thread;
+class Timer;
+}  // namespace midp
+namespace m3g {
+class Background;
+class Camera;
+class Mesh;
+class Transform;
+}  // namespace m3g
 
 class SceneMenu : public Scene {
  public:
-  static constexpr int BACKDROP = 0x203060;
-  static constexpr int BAND = 0x5070B0;
-  // Image groups loaded while the menu runs; group 4 goes when it ends.
-  static constexpr unsigned long long IMAGE_GROUPS = 2 | 4;
-  static constexpr unsigned long long IMAGE_GROUP_UNLOADED = 4;
-  // The version line (text 34): small white, centred above the bottom.
-  static constexpr int VERSION_FONT = 1;
-  static constexpr int VERSION_BOTTOM_MARGIN = 24;
-  static constexpr int VERSION_ANCHOR = 2 | 8;
+  // ---- Numbers ----
 
-  // The stand-in entries: the options box (top left), the movie box (top
-  // right), BOX x BOX_HEIGHT pixels, BOX_MARGIN from the edges.
-  static constexpr int OPTIONS_BOX = 0x40A040;
-  static constexpr int MOVIE_BOX = 0xC04040;
-  static constexpr int BOX = 64;
-  static constexpr int BOX_HEIGHT = 48;
-  static constexpr int BOX_MARGIN = 8;
-  // The movie entry plays cut-scene 1 of event (0, 0).
-  static constexpr int MOVIE_CUTSCENE = 1;
-  // The main screen: a title bar and an icon menu of four entries (race,
-  // cars, help, messages) on row ICON_ROW; race asks first, cars opens the
-  // carousel over the dealer's cars (a chosen car's price in a message
-  // box), help a paged text and messages event (0, 0)'s text messages. The
-  // soft keys come with them: 1 goes back, 2 turns the page.
-  static constexpr int TITLE_TEXT = 427;
-  static constexpr int SUBTITLE_TEXT = 428;
-  static constexpr int ITEM_RACE = 429;
-  static constexpr int ITEM_CARS = 430;
-  static constexpr int ITEM_HELP = 431;
-  static constexpr int ITEM_MESSAGES = 432;
-  static constexpr int CAR_PRICE_TEXT = 433;
-  static constexpr int DEALER_TITLE_TEXT = 434;
-  static constexpr int HELP_TEXT = 425;
-  static constexpr int RACE_QUESTION_TEXT = 426;
-  static constexpr int ICON_ROW = 280;
-  static constexpr int CONFIRM_Y = 60;
-  static constexpr int CONFIRM_HEIGHT = 200;
-  static constexpr int MESSAGES_CUTSCENE = 0;
+  static constexpr int STATE_COUNT = 45;
+  static constexpr int LOAD_STEPS = 10;
+  static constexpr int LOADER_NAP_MS = 1000;
+  static constexpr int LOADER_FRAME_SLEEP_MS = 40;
+  static constexpr int FADE_STEP = 394758;  // 0x060606
+  // Loader status.
+  static constexpr int LOADER_RUNNING = 0;
+  static constexpr int LOADER_PAUSED = 1;
+  static constexpr int LOADER_FINISHED = 2;
+  // Step 4's percentage stops short of step 5's.
+  static constexpr int SMOOTH_LOAD_PROGRESS_LIMIT = 59;
+  static constexpr int SMOOTH_LOAD_MESHES = 4;
+  static constexpr int SMOOTH_LOAD_GROUPS = 5;
+  static const int SMOOTH_LOAD_QUADS[SMOOTH_LOAD_GROUPS];
+  static constexpr int MENU_QUAD_GROUP = 13;
+  // Step 4's looping animations, and step 5's cached resources (id, kind).
+  static const int LOADING_LOOP_ANIMS[5];
+  static const int WARM_CACHE[6][2];
+  // Image groups: 2 and 4 loaded, 4 unloaded by end.
+  static constexpr unsigned long long IMAGE_GROUP_A = 2;
+  static constexpr unsigned long long IMAGE_GROUP_B = 4;
+  // The menu's sounds of group 1.
+  static constexpr int SOUND_GROUP = 1;
+  static constexpr int MENU_SOUND_COUNT = 17;
+  static const int MENU_SOUNDS[MENU_SOUND_COUNT];
+  static constexpr int TEXT_BUFFERS = 12;
+  static constexpr int PRICE_TEXT = 6;
+  static constexpr int MONEY_TEXT = 11;
+  // The price label: text 130, text 107 and a space.
+  static constexpr int PRICE_LABEL_TEXT_A = 130;
+  static constexpr int PRICE_LABEL_TEXT_B = 107;
+  // Soft-key commands: 1 and 4 back, 2 select or next, 8 buy, 16 leaderboard.
   static constexpr int KEY_BACK = 1;
   static constexpr int KEY_NEXT = 2;
+  static constexpr int KEY_BACK_MAP = 4;
+  static constexpr int KEY_BUY = 8;
+  static constexpr int KEY_LEADERBOARD = 16;
+  // Overlay animations of the state changes.
+  static constexpr int LEADERBOARD_OUT_ANIM = 121;
+  static constexpr int CAR_PAGE_ANIM = 93;
+  static constexpr int PADLOCK_ANIM = 38;
+  static constexpr int PAINT_PAGE_ANIM = 94;
+  static constexpr int SUSPENSION_ANIM = 92;
+  static constexpr int LOGO_IMAGE = 328;
+  static constexpr int NEW_CAREER_VIDEO = 539;
+  static constexpr int LAN_SECTOR = 4;
+  // The career map's line (state 34).
+  static constexpr int MAP_TEXT = 37;
+  static constexpr int MAP_TEXT_FONT = 10;
+  static constexpr int MAP_OVERLAY_SCOPE = 64;
+  // The camera still moves while a value differs by more than this (16.16).
+  static constexpr int CAMERA_SETTLED = 32;
+  static constexpr int CAMERA_INTERPOLATING = 4;
 
   explicit SceneMenu(AppEngine* engine);
+  // Stops and joins a loader that still runs, then releases the car
+  // window, the paint bars and quad group 13.
+  ~SceneMenu() override;
   MIDP_OBJECT_CLASS
 
+  // ---- Scene ----
+  void run() override;
   void start(int param) override;
   void pause() override;
   void resume() override;
   void end() override;
   void render(midp::Graphics* g) override;
   void processKeys(int, int) override {}
-  void pointerDragged(int x, int y, int pointer) override;
-  void pointerPressed(int x, int y, int pointer, int taps) override;
-  void pointerReleased(int x, int y, int pointer) override;
+  void pointerDragged(int x, int y, int id) override;
+  void pointerPressed(int x, int y, int id, int taps) override;
+  void pointerReleased(int x, int y, int id) override;
   void update(int dt) override;
+  int getState() const { return state; }
 
-  // A release started the fade-out towards the race scene.
-  bool leaving;
-  // The menu state a race handed back (-1 after a cold start).
-  int raceReturnState = -1;
-  // Sets the current event's race up in the engine, as a career race.
-  void setUpRace();
-  // The options overlay is shown (and, once closed, slides out).
-  bool options = false;
-  bool optionsClosing = false;
-  // The main screen's widgets.
-  midp::array<short> menuItems;
-  midp::array<int> menuIcons;
-  midp::array<short> carItems;
-  // A window is up: the race question waits for its answer.
-  bool windowUp = false;
-  bool raceAsked = false;
-  bool carScreen = false;
-  bool carClosing = false;
-  bool helpPending = false;
+  // ---- Loading (SceneMenuLoading.cpp) ----
+  void updateLoadingState(int unused);
+  void updateLoading(int dt);
+  void doneLoading();
+  // Runs the steps inline on the frame thread, one per updateLoading, with
+  // no thread: the same frames every run.
+  bool lockstepLoading = false;
+  // Called before each step with the step, on the thread that runs it.
+  std::function<void(int step)> beforeLoadStep;
+  // Asks a running loader to stop between steps, wakes it and joins it.
+  void stopLoader();
+  void setLoaderStatus(int status);
+  // What a step leaves to the frame thread: stopping the fade (step 0) and
+  // starting the looping animations (step 4).
+  static constexpr int FRAME_WORK_STOP_FADE = 1;
+  static constexpr int FRAME_WORK_LOOP_ANIMS = 2;
+  void doFrameWork();
 
-  void openMainMenu();
-  void openWindow();
-  void chooseItem(int item);
+  // ---- Set-up ----
+  void initValues();
+  void initLanguageDependantValues();
+  void loadSounds();
+  void unloadSounds();
+
+  // ---- The state machine (SceneMenuStates.cpp) ----
+  void stateTransitionOut(signed char s);
+  // The dimmed change: a fade to black from the dimmed level.
+  void stateTransitionOutDim(signed char s);
+  void stateTransitionIn();
+  void setupSoftkeys();
+  void startTransitionOutAnimations();
+  // The generic phase handler: phase 0 to 1, phase 2 enters the next state.
+  void updateGenericPhase();
+  // The entry action, update and drawing of the current state.
+  void enterState();
+  void updateState(int dt);
+  void renderState(midp::Graphics* g);
+  // State 41.
+  void updateLanRaceStart(int dt);
+  void renderLanLobby(midp::Graphics* g);
+  // The showroom camera moves to the map (states 34 and 35).
+  bool cameraMovingToMap() const;
+  void fillBlack(midp::Graphics* g, bool opaque);
+
+  // ---- Start-up pages ----
+  void updateZELLogo(int dt);
+  void initIntro();
+  void updateIntro(int dt);
+  void renderPSA(midp::Graphics* g);
+  void updatePSA(int dt);
+  void renderCallToAction(midp::Graphics* g);
+  void updateCallToAction(int dt);
+  void transitionToNextStartupState();
+  void startNewCareer();
+  void updateNewCareerTransition(int dt);
+
+  // ---- Main menu, options, help, More Games ----
+  void initMenuMain();
+  void initStateMainMenu();
+  void updateMainMenu(int dt);
+  void initStateOptions();
+  void updateOptions(int dt);
+  void updateOptionsSound(int dt);
+  void updateHelpAbout(int dt);
+  void initMoreGames();
+  void updateMoreGames(int dt);
+
+  // ---- Career map and event select ----
+  void initMapScreen();
+  void initSectorSelect();
+  void updateSectorSelect(int dt);
+  void initEventSelect();
+  void updateEventSelect(int dt);
+  void renderEventSelect(midp::Graphics* g);
+  void setEventSelectWindowValues();
+  void resetEventSelectTrackDisplay();
+  void updateEventSelectPlayMovie(int dt);
+  void startRace(int type, bool resume);
+
+  // ---- Text messages, leaderboard, game complete ----
+  // True while a text-message window is active.
+  bool updateSMS(int dt);
+  void checkSmsMessage(int k);
+  void showSms(int textId, int a, int b);
+  void updateBuyCarInitialSms(int dt);
+  void initLeaderboard();
+  void updateLeaderboard(int dt);
+  void renderLeaderboard(midp::Graphics* g);
+  void initGameComplete();
+  void updateGameComplete(int dt);
+  void renderGameComplete(midp::Graphics* g);
+  void uninitGameComplete();
+
+  // ---- Touch input, choices and confirms ----
+  void processPointer(int type, int x, int y, int id, int taps);
+  void processMenuRight();
+  void processMenuLeft();
+  void processMenuSelect();
+  void processMenuBack();
+  void confirm(signed char id);
+  void updateConfirm(int dt);
+  void processActionConfirm(bool handled, bool yes);
+
+  // ---- Car select, buying and selling ----
+  void initializeCarSelect();
+  void initStateCarSelect();
+  void initMenuCarSelect();
+  void initMenuCareerBuyCar();
+  void initStateCareerBuyCar();
+  void initStateCareerGarage();
+  void setCarPrice(signed char car);
+  void updateCarSelect(int dt);
+  void updateCareerGarage(int dt);
+  void updateBuyCar(int dt);
+  void updateSellCar(int dt);
+  void updateQuickRaceCarSelect(int dt);
+  void renderCarWindow(midp::Graphics* g);
+  void renderCarSelect(midp::Graphics* g);
+
+  // ---- Tuner shop and paint job ----
+  void initCareerTunerShop();
+  void initCareerTunerShopSubMenu();
+  void initTunerShopPerformanceUpgrade();
+  void initCareerTunerShopBodyKit();
+  void initCareerTunerShopPaintJob();
+  void initCareerTunerShopSpoiler();
+  void initCareerTunerShopSusHeight();
+  void initCareerTunerShopVinyls();
+  void initCareerTunerShopWheels();
+  void updateTunerShop(int dt);
+  void updateTunerShopSubmenu(int dt);
+  void updateTunerShopPerformanceUpgrade(int dt);
+  void updateTunerShopVisualsMenu(int dt);
+  void updateTunerShopPaintJob(int dt);
+  void renderTunerShopPerformanceUpgrade(midp::Graphics* g);
+  void renderCareerTunerShopVisualsCommon(midp::Graphics* g, int group, int value);
+  void renderCareerTunerShopPaintJob(midp::Graphics* g);
+
+  // ---- Garage ----
+  // What the state machine asks of the 3D garage: its ready flag and
+  // transition state (1 parked), its load, environment and drive-in.
+  bool garageReady() const;
+  int garageTransitionState() const;
+  void garageLoad();
+  void garageSetEnvironment(int environment);
+  void garageDriveIn();
+
+  // ---- Showroom camera ----
+  void updateCamera(int dt);
+  void cameraMoveToFixedPoint(int point, bool immediate);
+  void cameraFreeLook();
+
+  // ---- Car statistics ----
+  // Slide-in animation of panel 0 and panel 1.
+  static constexpr int CAR_STAT_TRANS_ANIM[2] = {51, 72};
+  static constexpr int CAR_STAT_CLOSED = 0;
+  static constexpr int CAR_STAT_OPENING = 1;
+  static constexpr int CAR_STAT_OPEN = 2;
+  static constexpr int CAR_STAT_CLOSING = 3;
+  bool selectedUpgradesLeft();
+
+  // ---- Members ----
+
+  // The two fingers on the free-look camera page: down, x, y of each, and
+  // the first finger's press x, y and tap count.
+  bool touchDown0 = false;
+  int touchX0 = 0, touchY0 = 0;
+  bool touchDown1 = false;
+  int touchX1 = 0, touchY1 = 0;
+  int pressX0 = 0, pressY0 = 0, pressTaps0 = 0;
+  midp::array<short> mainMenu;
+  midp::array<int> mainMenuIcons;
+  midp::array<short> optionsMenu;
+  midp::array<int> optionsMenuIcons;
+  midp::array<short> garageMenu;
+  midp::array<int> garageMenuIcons;
+  // The carousel's list shares the array of one of the other two.
+  midp::array<short> carList;
+  midp::array<short> ownedCarList;
+  midp::array<short> dealerCarList;
+  midp::array<short> tunerShopMenu;
+  midp::array<int> tunerShopMenuIcons;
+  int phase = -1;
+  int carBeforeFreeLook = 0;
+  int state = -1;
+  int nextState = -1;
+  int prevState = -1;
+  int stateTime = 0;
+  int confirmId = -1;
+  int pendingConfirmId = -1;
+  int loadStep = -1;
+  int startParam = 0;
+  // Pool strings: 0-5 and 7-10 the event window's, 6 the price, 11 the money.
+  SDKStringZel textBuffers[TEXT_BUFFERS];
+  SDKStringZel installedText;
+  FlashingEffects* flashingEffects = nullptr;
+  int priceLabelLength = 0;
+  bool dealerEmpty = false;
+  // The car window (referenced).
+  m3g::Camera* carCamera = nullptr;
+  m3g::Transform* carCameraTransform = nullptr;
+  m3g::Transform* carViewTransform = nullptr;
+  m3g::Background* carBackground = nullptr;
+  int carViewport[4] = {0, 0, 0, 0};
+  int carAspect = 0;
+  int smoothLoadIndex = 0;
+  // Referenced while it exists.
+  midp::Thread* loaderThread = nullptr;
+  std::atomic<int> loaderStatus{LOADER_RUNNING};
+  bool logoQuadsLoaded = false;
+  // The promotion module's launch (referenced).
+  MoreGamesTask* moreGamesTask = nullptr;
+  midp::Timer* moreGamesTimer = nullptr;
+  bool smsPageTurned = false;
+  // The showroom camera: six values each.
+  midp::array<int> cameraCurrent;
+  midp::array<int> cameraTarget;
+  midp::array<int> interpStart;
+  midp::array<int> interpEnd;
+  int cameraAzimuth = 0;
+  int cameraHeight = 0;
+  int cameraLookHeight = 0;
+  int curveQuadratic = 0;
+  int curveLinear = 0;
+  int freeLookSpin = 0;
+  int freeLookSpinTarget = 0;
+  int cameraRadius = 74711;
+  int cameraMode = 1;
+  int cameraNextMode = 1;
+  int cameraTime = 0;
+  int cameraDuration = 0;
+  int cameraFixedPoint = 0;
+  // The car statistic ranges (16.16): top speed, acceleration, handling.
+  int topSpeedMin = 0, topSpeedMax = 0;
+  int accelMin = 0, accelMax = 0;
+  int handlingMin = 0, handlingMax = 0;
+  int leaderboardPage = 0;
+  int leaderboardPageCount = 0;
+  bool smsOpen = false;
+  int firstPointerId = -1;
+  int carStatPanelState = CAR_STAT_CLOSED;
+  int carStatPanel = 0;
+  int tunerType = 0;
+  int paintJobSlider = -1;
+  // Referenced, and children of the overlay world.
+  midp::array<m3g::Mesh*> paintJobBars;
+  int suspensionDragY = -1;
+  int suspensionDragStart = -1;
+  int tunerValue = 0;
+  int delayedSoundId = -1;
+  int delayedSoundTime = 0;
+  midp::array<int> eventPerSector;
+  int gameCompleteStep = 0;
+  int gameCompleteTime = 0;
+  bool currentCarOwned = false;
+  bool carMenuDragged = false;
+
+  // Bit 4: the first-run prologue race has been started.
+  static int m_startupStatesDone;
 
  private:
-  // Whether (x, y) is on the entry box at the left or the right.
-  bool onBox(int x, int y, bool right) const;
+  // The loader's hand-over: the status and the stop request change under
+  // the lock, so that a napping loader wakes at once.
+  std::mutex loaderLock;
+  std::condition_variable loaderWake;
+  std::atomic<bool> loaderStop{false};
+  std::atomic<int> frameWorkDue{0};
+  // The loader was started (a thread made, or the inline steps begun).
+  bool loaderStarted = false;
+  // next_race of an announcement state 41 refused, so that it is told once.
+  long long lanRefused = 0;
+  bool stringsReleased = false;
 };
 
 MIDP_METACLASS(SceneMenuClass)
