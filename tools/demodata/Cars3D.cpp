@@ -637,6 +637,30 @@ m3g::Image2D* buildCarTexture(int resource) {
 
 // ---- Effects ----
 
+namespace {
+
+// The race's car effects: 0 brake lights, 1-8 the race markers, 10
+// headlights, 11 the health bar, 14-18 the nitro flames of levels 0-4, 21,
+// 24 and 25 the player's tyre smoke; null for the other roots.
+m3g::Node* carEffectRoot(int i) {
+  if (i == 0) return buildBrakeLightGlow();
+  if (i >= 1 && i <= 8) return buildRaceMarker(i - 1);
+  if (i == 10) return buildHeadlightGlow();
+  if (i == 11) return buildHealthBar();
+  if (i >= 14 && i <= 18) {
+    // Told apart by their user ids.
+    m3g::Node* flame = buildNitroFlame();
+    flame->m_userID = 2000 + i;
+    return flame;
+  }
+  if (i == 21) return buildSmokePuff(1);
+  if (i == 24) return buildSmokePuff(0);
+  if (i == 25) return buildSmokePuff(2);
+  return nullptr;
+}
+
+}  // namespace
+
 midp::array<m3g::Object3D*> buildFx() {
   constexpr int kRoots = 26;
   midp::array<m3g::Object3D*> roots(kRoots);
@@ -673,6 +697,8 @@ midp::array<m3g::Object3D*> buildFx() {
       bar->addChild(r);
       bar->addChild(b);
       n = bar;
+    } else if (m3g::Node* effect = carEffectRoot(i)) {
+      n = effect;
     } else {
       auto* g = new m3g::Group();
       g->m_userID = 2000 + i;

@@ -98,34 +98,42 @@ Event careerEvent(int s, int e, Texts& texts) {
   ev.type = static_cast<signed char>(e);
   ev.titleText = ResourceManager::STRING_EVENT_TITLES[s * 8 + e];
   ev.track = static_cast<signed char>(kCareerTracks[s][e]);
-  ev.laps = static_cast<signed char>(e == TYPE_CIRCUIT ? 3 : e == TYPE_LAP_KNOCKOUT ? 4 : 1);
+  ev.laps = static_cast<signed char>(e == TYPE_CIRCUIT ? 2 : e == TYPE_LAP_KNOCKOUT ? 3 : 1);
   ev.prizeMoney = 1000 + 500 * e + 2000 * s;
   ev.skill = ONE / 2 + s * (ONE / 5);
-  ev.opponentSpreadStart = 0;
-  ev.opponentSpreadEnd = 3 * ONE;
+  // The race field: opponents from 0.2 to 0.6 (a tenth more each sector),
+  // traffic at density 1.0 with at most four civilians.
+  ev.opponentSpreadStart = ONE / 5 + s * (ONE / 10);
+  ev.opponentSpreadEnd = 3 * ONE / 5 + s * (ONE / 10);
+  ev.raceSetting1 = ONE;
+  ev.raceSetting2 = 4;
+  ev.raceSetting3 = 0;
   setQuads(ev, s * 8 + e);
   switch (e) {
     case TYPE_CIRCUIT:
     case TYPE_SPRINT:
     case TYPE_LAP_KNOCKOUT:
       setOpponents(ev, 3, s * 3 + e);
+      // The first circuit lists its first opponent's car twice.
+      if (s == 0 && e == TYPE_CIRCUIT) ev.opponentCars[2] = ev.opponentCars[0];
       break;
     case TYPE_COP_TAKEOUT:
-      ev.countValue = static_cast<short>(3 + s);  // cops to take out
-      ev.timeLimit = 150;
+      ev.countValue = static_cast<short>(2 + s);  // cops to take out
+      ev.timeLimit = static_cast<unsigned short>(120 + 30 * s);
       break;
     case TYPE_CHASEDOWN:
       setOpponents(ev, 1, s + 7);
-      ev.timeLimit = 120;
+      ev.timeLimit = static_cast<unsigned short>(90 + 15 * s);
       break;
     case TYPE_HOT_CAR:
       ev.playerCar = kHotCars[s][0];
       ev.playerCarColor = static_cast<int>(0xFF000000u | static_cast<unsigned>(kHotCars[s][1]));
-      ev.hotCarHealthLimit = 50 * ONE;
+      ev.hotCarHealthLimit = 40 * ONE;
       break;
     case TYPE_BOUNTY:
       ev.target = 20000 + 10000 * s;
       ev.timeLimit = 180;
+      ev.raceSetting1 = 0;  // no traffic
       break;
     case TYPE_HIGHWAY_BATTLE:
       setOpponents(ev, 1, s + 11);
@@ -152,6 +160,8 @@ Event driftEvent(int e) {
   ev.target = 5000 + 1000 * e;
   ev.timeLimit = 90;
   ev.skill = ONE / 2;
+  ev.raceSetting1 = ONE / 2;
+  ev.raceSetting2 = 2;
   setQuads(ev, 40 + e);
   return ev;
 }

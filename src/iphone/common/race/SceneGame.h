@@ -533,6 +533,9 @@ class SceneGame : public Scene, public SceneGameServices {
   // back to its start, the fly-by entered.
   void startRace();
   void setCarParameters();
+  // The chasedown's racers at their start speed, the last one the hidden
+  // target.
+  void startChase();
   // The grid slot's spline distance and lateral position (16.16).
   void gridSlot(int slot, int* distance, int* lateral) const;
 

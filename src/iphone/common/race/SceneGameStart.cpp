@@ -87,25 +87,23 @@ void SceneGame::startRace() {
   speedbreakerRechargeDelay = 0;
   setCarParameters();
 
-  // 16-17. The chasedown's target: the last racer of the pool, unseen.
+  // 16-17. The chasedown's racers at their start speed, the last of the
+  // pool the target, unseen; no sirens.
   chaseTarget = nullptr;
+  startChase();
   for (int i = 0; i < trackObjects.length; ++i) {
     TrackObject* o = trackObjects[i];
-    if (!o || !o->isInitialised()) continue;
-    if (eventType == 4 && o->getFlags(TrackObject::FLAG_RACER)) {
-      o->setSpeedF(CHASE_START_SPEED);
-      o->setTargetSpeedF(CHASE_START_SPEED);
-      chaseTarget = o;
-    }
-    if (o->getFlags(TrackObject::FLAG_COP)) o->deactivateSiren();
+    if (o && o->isInitialised() && o->getFlags(TrackObject::FLAG_COP)) o->deactivateSiren();
   }
-  if (chaseTarget) chaseTarget->setVisible(false);
 
-  // 18. The order of the field.
+  // 18. The order of the field. Its update holds a racer's speed at its
+  // gear's top and shows whatever stands within 35.0, so the chase starts
+  // again after it.
   updateTrackObjects(0);
   initTrackObjectOrderArrays();
   sortCarsTrackOrder();
   if (raceOrderCars.length > 0) sortCarsRaceOrder();
+  startChase();
 
   // 19. Headings from the track's at the player; the whole HUD asked for.
   if (playerCar) playerCar->resetPrevWorldPosF();
@@ -169,6 +167,18 @@ void SceneGame::startRace() {
 
   // 28.
   setGameSoundEnabled(true);
+}
+
+void SceneGame::startChase() {
+  if (eventType != 4) return;
+  for (int i = 0; i < trackObjects.length; ++i) {
+    TrackObject* o = trackObjects[i];
+    if (!o || !o->isInitialised() || !o->getFlags(TrackObject::FLAG_RACER)) continue;
+    o->setSpeedF(CHASE_START_SPEED);
+    o->setTargetSpeedF(CHASE_START_SPEED);
+    chaseTarget = o;
+  }
+  if (chaseTarget) chaseTarget->setVisible(false);
 }
 
 void SceneGame::setCarParameters() {
