@@ -109,6 +109,8 @@ void SceneMenu::start(int param) {
 void SceneMenu::end() {
   // The loader goes first: nothing it loads may land after the release.
   stopLoader();
+  // A car load still running holds library appearances: it ends first.
+  garage.waitForLoader();
   AppEngine::flushAppearanceLibrary();
   engine->resourceManager.cacheClear(2);
   engine->resourceManager.cacheClear(1);

@@ -20,6 +20,7 @@
 #include <mutex>
 
 #include "iphone/common/engine/Scene.h"
+#include "iphone/common/menu/SceneMenuGarage.h"
 #include "iphone/microedition/array.h"
 #include "iphone/zel_sdk/SDKStringZel.h"
 
@@ -262,9 +263,74 @@ class SceneMenu : public Scene {
   void garageDriveIn();
 
   // ---- Showroom camera ----
+  // (SceneMenuCamera.cpp) A camera is six 16.16 values, look-from x, y, z
+  // and look-at x, y, z, in the garage's units; the render transform scales
+  // them by 8.
+  static constexpr int CARCAMERA_POINTS = 11;
+  static const int CARCAMERA_ANIMS[CARCAMERA_POINTS][6];
+  // Modes (3 is not used).
+  static constexpr int CAMERA_ORBIT = 0;
+  static constexpr int CAMERA_FIXED = 1;
+  static constexpr int CAMERA_FREE_LOOK = 2;
+  static constexpr int CAMERA_LINEAR = 4;
+  static constexpr int CAMERA_AROUND = 5;
+  static constexpr int CAMERA_OVER = 6;
+  static constexpr int CAMERA_ORBIT_RATE = 6;  // 16.16 radians per ms
+  static constexpr int CAMERA_FILTER_RATE = 983;
+  static constexpr int CAMERA_RENDER_SCALE = 8;
+  // Point 10, the wheel view: aimed at the car's locator 32 (x 0.128, y
+  // lifted by 5.2 x 0.1 first), or at the fallback without one.
+  static constexpr int CAMERA_WHEEL_POINT = 10;
+  static constexpr int CAMERA_WHEEL_LOCATOR = 32;
+  static constexpr int CAMERA_LOCATOR_SCALE = 8388;
+  static constexpr int CAMERA_LOCATOR_LIFT = 340787;
+  static constexpr int CAMERA_WHEEL_FALLBACK[3] = {-9830, 3276, 17039};
+  // Both ends beyond these on one side of the car: the linear path.
+  static constexpr int CAMERA_SIDE_X = 16384;
+  static constexpr int CAMERA_SIDE_Z = 32768;
+  static constexpr int CAMERA_MS_PER_UNIT_LINEAR = 200 << 16;
+  static constexpr int CAMERA_MIN_LINEAR_MS = 200;
+  static constexpr int CAMERA_AROUND_MS = 750;
+  static constexpr int CAMERA_MS_PER_UNIT_OVER = 500 << 16;
+  static constexpr int CAMERA_OVER_LIFT = 1258240;    // 19.2
+  static constexpr int CAMERA_OVER_DIVISOR = 983040;  // 15.0
+  // Free look: distances, elevations (degrees), gains and filter rates.
+  static constexpr int FREE_LOOK_NEAR = 43253;
+  static constexpr int FREE_LOOK_FAR = 81920;
+  static constexpr int FREE_LOOK_TOGGLE = 62585;
+  static constexpr int FREE_LOOK_TARGET_Y = 9830;
+  static constexpr int FREE_LOOK_LOW = 5 << 16;
+  static constexpr int FREE_LOOK_HIGH = 45 << 16;
+  static constexpr int FREE_LOOK_SPIN_GAIN = 24 << 16;
+  static constexpr int FREE_LOOK_TILT_GAIN = 4 << 16;
+  static constexpr int FREE_LOOK_SPIN_MAX = 40 << 16;
+  static constexpr int FREE_LOOK_SPIN_RATE = 163;
+  static constexpr int FREE_LOOK_TILT_RATE = 9830;
+  static constexpr int FREE_LOOK_DISTANCE_RATE = 98;
+  static constexpr int FREE_LOOK_AIM_RATE = 98;
+
+  // Advances the mode, filters the rendered camera towards the target and
+  // builds carCameraTransform (turned 90 degrees about z) and
+  // carViewTransform (made when missing).
   void updateCamera(int dt);
+  // Orbits the car; nothing when already orbiting with these values.
+  void cameraRotate(bool immediate, int height, int lookHeight, int radius);
+  // A point outside the table leaves the camera as it is.
   void cameraMoveToFixedPoint(int point, bool immediate);
   void cameraFreeLook();
+  void updateCameraFreeLookInput(int dt);
+  void updateCameraFreeLook(int dt);
+  void initInterpolation();
+  void initInterpolationLinear();
+  void initInterpolationAround();
+  void initInterpolationOver();
+  void updateCameraInterpolatingLinear(int a, int b);
+  void updateCameraInterpolatingAround(int a, int b);
+  void updateCameraInterpolatingOver(int a, int b);
+  static void calculateRotationPositionFromAzimuth(midp::array<int>& camera, int azimuth, int radius);
+  static void convertLookFromToAngles(midp::array<int>& camera);
+  static void convertLookAtToAngles(midp::array<int>& camera);
+  bool isInFreeLookMenu();
 
   // ---- Car statistics ----
   // Slide-in animation of panel 0 and panel 1.
@@ -273,7 +339,50 @@ class SceneMenu : public Scene {
   static constexpr int CAR_STAT_OPENING = 1;
   static constexpr int CAR_STAT_OPEN = 2;
   static constexpr int CAR_STAT_CLOSING = 3;
+  // (SceneMenuCarStats.cpp) Per panel: the overlay group, the mesh the
+  // texts and bars are placed against, the bars' x offset from its left
+  // edge and the bars' groups; the bar anims by panel x 20 + bar x 5 + k.
+  static constexpr int CAR_STAT_BARS = 4;
+  static constexpr int CAR_STAT_GROUP[2] = {19, 20};
+  static constexpr int CAR_STAT_ORIENTATION_MESH[2] = {92, 125};
+  static constexpr int CAR_STAT_X_OFFSET[2] = {102, 124};
+  static constexpr int CAR_STAT_BAR_GROUPS[2][CAR_STAT_BARS] = {{25, 26, 27, 28}, {29, 30, 31, 32}};
+  static constexpr int CAR_STAT_BEST = 0;
+  static constexpr int CAR_STAT_STOCK = 1;
+  static constexpr int CAR_STAT_FITTED = 2;
+  static constexpr int CAR_STAT_PREVIEW = 3;
+  static constexpr int CAR_STAT_HIGHLIGHT = 4;
+  static constexpr int CAR_STAT_BAR_ANIMS[40] = {
+      39, 40, 41, -1, -1, 42, 43, 44, -1, -1, 45, 46, 47, -1, -1, 48, 49, 50, -1, -1,
+      52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71};
+  // The bars' groups sit at these offsets from the mesh's y (anchor 18).
+  static constexpr int CAR_STAT_BAR_Y[CAR_STAT_BARS] = {-20, -6, 8, 22};
+  static constexpr int CAR_STAT_BAR_ANCHOR = 18;
+  // The labels, top down, 15 right of the mesh's left edge.
+  static constexpr int CAR_STAT_LABELS[CAR_STAT_BARS] = {300, 301, 303, 302};
+  static constexpr int CAR_STAT_LABEL_Y[CAR_STAT_BARS] = {-16, -2, 12, 26};
+  static constexpr int CAR_STAT_LABEL_X = 15;
+  static constexpr int CAR_STAT_FONT = 1;
+  static constexpr int CAR_STAT_LABEL_ANCHOR = 65;
+  static constexpr int TUNER_TYPES = 2;
+  // The performance page previews the next level; state 40 shows no padlock.
+  static constexpr int STATE_PERFORMANCE_UPGRADE = 27;
+  static constexpr int STATE_NO_PADLOCK = 40;
+
+  // Poses every bar of the current panel for the car.
+  void setCarStatsCar(int car);
+  // Opens panel 1 for the performance page (refreshes it when open).
+  void initCarUpgradeStats(int car);
+  void updateCarStats(int dt);
+  void renderCarStats(midp::Graphics* g);
+  bool isCurrentCarOwned();
+  // The padlock keyframe: 1 when the garage's car is locked (not in state 40).
+  int showPadlock();
   bool selectedUpgradesLeft();
+  // The group selected in the type's item list (-1 outside the types).
+  int tunerSelectedGroup(int type) const;
+  // Bar anim k of a bar on the current panel posed to a 16.16 fraction.
+  void snapCarStatBar(int bar, int k, int value);
 
   // ---- Members ----
 
@@ -368,8 +477,19 @@ class SceneMenu : public Scene {
   midp::array<int> eventPerSector;
   int gameCompleteStep = 0;
   int gameCompleteTime = 0;
+  // The 3D garage; its destructor waits for a running car load.
+  SceneMenuGarage garage;
   bool currentCarOwned = false;
   bool carMenuDragged = false;
+  // What free look saw of the fingers last: their down flags, the first
+  // finger's position and the distance between them.
+  bool freeLookSeenDown0 = false;
+  bool freeLookSeenDown1 = false;
+  int freeLookLastX = 0, freeLookLastY = 0;
+  float freeLookFingerDistance = 0.0f;
+  // Each upgrade type's item list (the icon menu of its groups), made by
+  // the tuner shop.
+  midp::array<short> tunerTypeMenus[TUNER_TYPES];
 
   // Bit 4: the first-run prologue race has been started.
   static int m_startupStatesDone;

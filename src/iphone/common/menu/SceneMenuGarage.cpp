@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "iphone/common/engine/AppEngine.h"
+#include "iphone/common/menu/SceneMenu.h"
 #include "iphone/common/track/CarModel.h"
 #include "iphone/generic/AnimPlayerQuad.h"
 #include "iphone/microedition/MathExt.h"
@@ -317,8 +318,39 @@ void SceneMenuGarage::update(int dt) {
 
 // ---- What the garage asks of the menu ----
 
-int SceneMenuGarage::menuState() const { return -1; }
+namespace {
 
-bool SceneMenuGarage::menuCarOwned() const { return false; }
+SceneMenu* currentMenu() {
+  AppEngine* engine = AppEngine::getCanvas();
+  return engine ? engine->getSceneMenu() : nullptr;
+}
 
-void SceneMenuGarage::posePadlock() const {}
+}  // namespace
+
+int SceneMenuGarage::menuState() const {
+  SceneMenu* menu = currentMenu();
+  return menu ? menu->getState() : -1;
+}
+
+bool SceneMenuGarage::menuCarOwned() const {
+  SceneMenu* menu = currentMenu();
+  return menu && menu->isCurrentCarOwned();
+}
+
+void SceneMenuGarage::posePadlock() const {
+  SceneMenu* menu = currentMenu();
+  if (!menu || menu->isCurrentCarOwned()) return;
+  AppEngine::getCanvas()->quadEffectManager.playAnimTo(PADLOCK_ANIM, menu->showPadlock());
+}
+
+// ---- The menu's garage ----
+
+bool SceneMenu::garageReady() const { return garage.loaded; }
+
+int SceneMenu::garageTransitionState() const { return garage.transState; }
+
+void SceneMenu::garageLoad() { garage.load(); }
+
+void SceneMenu::garageSetEnvironment(int environment) { garage.setEnvironment(environment); }
+
+void SceneMenu::garageDriveIn() { garage.driveIn(engine->rmsGetActiveCarIndex()); }

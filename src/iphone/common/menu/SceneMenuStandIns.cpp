@@ -2,8 +2,7 @@
 // that the cold start carries on from the logo through the intro (which
 // runs the loading) to the main menu, or the first car's page when the
 // career has no car; a confirm records its id; the career map entered
-// after a race reports itself as the map. The garage, showroom camera and
-// car statistics sections go when their own files land.
+// after a race reports itself as the map.
 #include "iphone/common/engine/AppEngine.h"
 #include "iphone/common/menu/SceneMenu.h"
 
@@ -143,21 +142,3 @@ void SceneMenu::updateTunerShopPaintJob(int) {}
 void SceneMenu::renderTunerShopPerformanceUpgrade(midp::Graphics*) {}
 void SceneMenu::renderCareerTunerShopVisualsCommon(midp::Graphics*, int, int) {}
 void SceneMenu::renderCareerTunerShopPaintJob(midp::Graphics*) {}
-
-// ---- Garage (until SceneMenuGarage is embedded) ----
-
-bool SceneMenu::garageReady() const { return false; }
-int SceneMenu::garageTransitionState() const { return 1; }
-void SceneMenu::garageLoad() {}
-void SceneMenu::garageSetEnvironment(int) {}
-void SceneMenu::garageDriveIn() {}
-
-// ---- Showroom camera (until SceneMenuCamera.cpp lands) ----
-
-void SceneMenu::updateCamera(int) {}
-void SceneMenu::cameraMoveToFixedPoint(int, bool) {}
-void SceneMenu::cameraFreeLook() {}
-
-// ---- Car statistics (until SceneMenuCarStats.cpp lands) ----
-
-bool SceneMenu::selectedUpgradesLeft() { return false; }
