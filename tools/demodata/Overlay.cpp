@@ -8,6 +8,7 @@
 #include "Areas.h"
 #include "OverlayArt.h"
 #include "OverlayLayout.h"
+#include "RaceHud.h"
 #include "iphone/generic/QuadEffectManager.h"
 #include "iphone/generic/QuadFileWriter.h"
 
@@ -464,6 +465,10 @@ void buildTextures(QuadFileWriter& w, Images& images) {
   for (int s = 0; s < kSymbolCount; ++s) icon(kTexSymbol0 + s, Symbol(s));
   icon(kIconTextureExtra, Symbol::Trophy);
   for (int t = kIconTextureFirst; t <= kIconTextureLast; ++t) icon(t, kIconSymbols[t - kIconTextureFirst]);
+  for (racehud::Art& a : racehud::art()) {
+    const int i = image(a.table, std::move(a.image));
+    for (const racehud::Region& r : a.regions) regions[size_t(r.texture)] = {i, 0, r.u, r.v, r.w, r.h};
+  }
 
   for (const Region& r : regions) w.addTexture(r.image, r.compositing, r.u, r.v, r.uSpan, r.vSpan);
 }
@@ -528,7 +533,7 @@ void window(Layout& l) {
        QuadMesh::ALPHA, 0, kOne, 200, true);
   // The panels' header strip, shown by the scenes: it slides in from the
   // left to the middle and out to the right.
-  l.mesh(kPanelHeaderMesh, 16, kTexHeader, kScopeWindow, 2, 0, 60, 300, 28, 0, false);
+  l.mesh(kPanelHeaderMesh, kRaceGroup, kTexHeader, kScopeWindow, 2, 0, 60, 300, 28, 0, false);
   l.animation(kPanelHeaderSlide, {{kPanelHeaderMesh, QuadMesh::OFFSET_X}},
               {{250, {px(-200)}}, {250, {px(240)}}, {0, {px(720)}}});
 }
@@ -617,14 +622,23 @@ void loading(Layout& l) {
     l.mesh(m, kLoadingGroup, kTexTip0 + (m - kLoadingTipFirst), kScopeScene, 1, 120, 150, 192, 96, 0, true, 0);
 }
 
+// The race's HUD quads and their animations.
+void raceHud(Layout& l) {
+  for (const racehud::Quad& q : racehud::quads())
+    l.mesh(q.mesh, q.group, q.texture, q.scope, q.layer, q.x, q.y, q.w, q.h, 0, q.visible, q.alpha);
+  for (racehud::Anim& a : racehud::animations()) l.animation(a.id, std::move(a.tracks), std::move(a.keyframes));
+}
+
 bool quads(QuadFileWriter& w, Images& images) {
   w.setCompositingModes(2);
   buildTextures(w, images);
   Layout l;
   l.group(14, -1, true);
   l.group(15, -1, true);
-  for (int g = 0; g <= 13; ++g) l.group(g, 16, false);
+  for (int g = 0; g <= 13; ++g) l.group(g, kSceneGroupsParent, false);
   for (int g = 16; g <= 56; ++g) l.group(g, 14, false);
+  l.group(kSceneGroupsParent, 14, true);
+  for (const racehud::Group& g : racehud::groups()) l.group(g.id, kSceneGroupsParent, g.visible);
   for (int g = 57; g <= 64; ++g) l.group(g, kIconMenuGroup, g >= 58 && g <= 63);
   l.group(65, kIconHighlightGroup, false);
   l.group(66, kIconHighlightGroup, false);
@@ -636,7 +650,8 @@ bool quads(QuadFileWriter& w, Images& images) {
   l.group(16, 14, true);
   l.group(kWindowGroup, 14, true);
 
-  for (int m = 0; m <= 81; ++m) l.filler(m, 16);
+  for (int m = 0; m < racehud::kFirstQuad; ++m) l.filler(m, 16);
+  for (int m = racehud::kLastQuad + 1; m <= 81; ++m) l.filler(m, 13);
   for (int m = 87; m <= 309; ++m) l.filler(m, 18);
   for (int m = 372; m <= 376; ++m) l.filler(m, 19);
   softKeys(l);
@@ -646,6 +661,7 @@ bool quads(QuadFileWriter& w, Images& images) {
   carousel(l);
   volume(l);
   loading(l);
+  raceHud(l);
   return l.write(w);
 }
 

@@ -2,9 +2,10 @@
 // use, and the layout the generator gives them (Overlay.cpp). Groups 14
 // and 15, loaded at start-up, are the roots of the whole tree:
 //
-//   14  16 (fillers 0-13; quads 0-81, 25 the panels' header strip)
-//       17 car carousel, 18-50 fillers (18 and 19 hold the filler quads
-//       87-309 and 372-376), 51 icon menu, 52-53 fillers, 54 volume
+//   14  16 (filler quads 0-23), 17 car carousel, 18-50 fillers (18 and
+//       19 hold the filler quads 87-309 and 372-376; 20, shown, holds the
+//       scenes' groups 0-13: the race's 2-10 of RaceHud.h, 13 with the
+//       filler quads 71-81), 51 icon menu, 52-53 fillers, 54 volume
 //       sliders, 55 title bar, 56 window
 //         51: 57 highlight (65, 66 bubble styles), 58-63 buttons, 64 filler
 //         55: 69 bar without text, 70 bar with a title only
@@ -16,6 +17,10 @@ namespace demodata::overlay {
 
 constexpr int kScreenWidth = 480;
 constexpr int kScreenHeight = 320;
+
+// The parent of the scenes' groups 0-13, and the race's own group.
+constexpr int kSceneGroupsParent = 20;
+constexpr int kRaceGroup = 2;
 
 constexpr int kGroupCount = 72;
 constexpr int kMeshCount = 390;

@@ -110,6 +110,18 @@ std::map<int, std::string> bankTexts() {
   set(kUnits, "miles");
   set(AppEngine::TEXT_DECIMAL_MARK, ".");
   for (const auto& [id, text] : kTips) set(id, text);
+  // The race HUD: labels, headings and units (before the cars, whose
+  // description ids run into them).
+  static const std::pair<int, const char*> kHud[] = {
+      {107, ":"},           {114, "Lap"},          {115, "Pos"},          {116, "Target"},
+      {119, "Message"},     {120, "Style Points"}, {123, "Drift"},        {230, "Takedown"},
+      {231, "Cops"},        {256, "Score"},        {359, "Clean Lap"},    {360, "Drift"},
+      {361, "Fast Lap"},    {362, "Lead"},         {363, "Near Miss"},    {364, "Close Call"},
+      {365, "Slipstream"},  {366, "No Brakes"},    {367, "Airtime"},      {368, "Overtake"},
+      {369, "Wreck"},       {370, "cars left"},    {373, "Target"},       {469, "mph"},
+      {470, "km/h"},        {487, "Target down"},
+  };
+  for (const auto& [id, text] : kHud) set(id, text);
   set(DEMO_LONG_MESSAGE_TEXT,
       "Listen closely, because I will only say this once. The crews in this city run on respect, and right now "
       "you have none. Win on the hillside first, then the docks will open up to you. Keep your car in one piece, "

@@ -480,6 +480,11 @@ class SceneGame : public Scene, public SceneGameServices {
   // The lap the counter shows, and the cop events' target count.
   int hudLapNumber() const;
   int copTakeoutTarget() const;
+  // Every HUD text goes through these; onHudText, when set, sees each one
+  // (the tests read the HUD with it).
+  void drawHudText(midp::Graphics* g, SDKStringZel& text, int font, int x, int y, int anchor);
+  void drawHudText(midp::Graphics* g, int textId, int font, int x, int y, int anchor);
+  std::function<void(const SDKStringZel& text, int font, int x, int y, int anchor)> onHudText;
 
   int hudRequests = 0;
   int hudPersistentRequests = 0;

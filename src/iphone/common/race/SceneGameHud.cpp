@@ -28,6 +28,10 @@ constexpr int kNitroRate = 0x10A3D;  // 1.04 px per percent
 constexpr int kNitroBottom = 66, kNitroTop = 14;
 constexpr int kMiniMapFullZoomSpeed = 0x78000;  // 7.5
 
+// Pixels of the nitro bar for a gauge (16.16 percent), to the nearest:
+// 50.0 fills all 52 (1.04 is 0x10A3D, a hair short).
+int barHeight(int gauge) { return (M::Fmul(gauge, kNitroRate) + 0x8000) >> 16; }
+
 bool hudState(int s) { return s == 1 || s == 5 || s == 6 || s == 7 || s == 9 || s == 10 || s == 11; }
 
 // Saves g's clip, restores it when done.
@@ -241,11 +245,11 @@ void SceneGame::renderHUDNitro(midp::Graphics* g) {
   q.setMeshVisible(kNitroFrameHigh, gauge > NITRO_MIN_USABLE);
   const int half = 50 * kOne;
   if (gauge <= half) {
-    const int h = M::Fmul(gauge > 0 ? gauge : 0, kNitroRate) >> 16;
+    const int h = barHeight(gauge > 0 ? gauge : 0);
     g->setClip(0, kNitroBottom - h, displayWidth, h);
     q.render(g, kScopeNitroLow);
   } else {
-    const int h = M::Fmul(gauge - half, kNitroRate) >> 16;
+    const int h = barHeight(gauge - half);
     const int rest = kNitroBottom - kNitroTop - h;
     g->setClip(0, kNitroTop, displayWidth, rest > 0 ? rest : 0);
     q.render(g, kScopeNitroLow);
@@ -265,9 +269,9 @@ void SceneGame::renderHUDSpeedometer(midp::Graphics* g) {
   SDKStringZel* s = AppEngine::getStringBuffer();
   if (!s) return;
   engine->appendInt000(*s, value);
-  engine->drawString(g, *s, 4, displayWidth - 77, 96, 66);
+  drawHudText(g, *s, 4, displayWidth - 77, 96, 66);
   AppEngine::releaseStringBuffer(*s);
-  engine->drawString(g, miles ? 469 : 470, 13, displayWidth - 77, 108, 66);
+  drawHudText(g, miles ? 469 : 470, 13, displayWidth - 77, 108, 66);
 }
 
 int SceneGame::miniMapScale() const {
@@ -281,6 +285,16 @@ void SceneGame::renderMiniMap(midp::Graphics* g, int x, int y, int w, int h) {
   if (!playerCar) return;
   miniMap.render(g, miniMapScale(), playerCar->getWorldXF(), playerCar->getWorldZF(), M::radiansToDegreesF(trackYaw),
                  x, y, w, h);
+}
+
+void SceneGame::drawHudText(midp::Graphics* g, SDKStringZel& text, int font, int x, int y, int anchor) {
+  if (onHudText) onHudText(text, font, x, y, anchor);
+  engine->drawString(g, text, font, x, y, anchor);
+}
+
+void SceneGame::drawHudText(midp::Graphics* g, int textId, int font, int x, int y, int anchor) {
+  SDKStringZel text = engine->getString(textId);
+  drawHudText(g, text, font, x, y, anchor);
 }
 
 // ---- Markers and health bars in the 3D view ----

@@ -62,23 +62,23 @@ int SceneGame::hudLapNumber() const {
 void SceneGame::renderHUDLaps(midp::Graphics* g) {
   Scratch s;
   if (!s) return;
-  engine->drawString(g, 114, 13, 15, 154, 65);
+  drawHudText(g, 114, 13, 15, 154, 65);
   engine->appendInt(*s, hudLapNumber());
-  engine->drawString(g, *s, 13, 56, 152, 66);
-  engine->drawString(g, 111, 13, 63, 154, 66);
+  drawHudText(g, *s, 13, 56, 152, 66);
+  drawHudText(g, 111, 13, 63, 154, 66);
   engine->intToSDKString(raceLaps, false, *s);
-  engine->drawString(g, *s, 13, 70, 156, 66);
+  drawHudText(g, *s, 13, 70, 156, 66);
 }
 
 void SceneGame::renderHUDPos(midp::Graphics* g) {
   Scratch s;
   if (!s) return;
-  engine->drawString(g, 115, 13, 15, 154, 65);
+  drawHudText(g, 115, 13, 15, 154, 65);
   engine->appendInt(*s, (playerCar ? playerCar->getRacePos() : 0) + 1);
-  engine->drawString(g, *s, 13, 56, 152, 66);
-  engine->drawString(g, 111, 13, 63, 154, 66);
+  drawHudText(g, *s, 13, 56, 152, 66);
+  drawHudText(g, 111, 13, 63, 154, 66);
   engine->intToSDKString(raceOrderCars.length, false, *s);
-  engine->drawString(g, *s, 13, 70, 156, 66);
+  drawHudText(g, *s, 13, 70, 156, 66);
 }
 
 // ---- Lap knock-out ----
@@ -108,7 +108,7 @@ void SceneGame::renderHUDLapKO(midp::Graphics* g) {
   for (int i = 1; i <= rows; ++i) {
     const int mesh = LAP_KO_MIDDLE_CAR_ICONS[i - 1];
     engine->intToSDKString(i, false, *s);
-    engine->drawString(g, *s, 2, q.getMeshX(mesh) - 30, q.getMeshY(mesh) - 8, 1);
+    drawHudText(g, *s, 2, q.getMeshX(mesh) - 30, q.getMeshY(mesh) - 8, 1);
   }
 }
 
@@ -140,12 +140,12 @@ void SceneGame::renderHUDCopTakeoutOrChasedown(midp::Graphics* g) {
     engine->appendInt(*s, takedowns);
     engine->appendString(*s, 111);
     engine->appendInt(*s, copTakeoutTarget());
-    engine->drawString(g, *s, 13, q.getMeshX(kTargetCounterMesh) - 31, q.getMeshY(kTargetCounterMesh) - 8, 1);
+    drawHudText(g, *s, 13, q.getMeshX(kTargetCounterMesh) - 31, q.getMeshY(kTargetCounterMesh) - 8, 1);
   }
   const int t = eventTimeLimit;
   if (t <= 20000 && (t / 250) % 3 == 0) return;
   engine->timeToSDKString(t, 1, *s);
-  engine->drawString(g, *s, 13, q.getMeshX(kTimeBoxMesh) - 31, q.getMeshY(kTimeBoxMesh) - 8, 1);
+  drawHudText(g, *s, 13, q.getMeshX(kTimeBoxMesh) - 31, q.getMeshY(kTimeBoxMesh) - 8, 1);
 }
 
 // ---- Hot car ----
@@ -190,7 +190,7 @@ void SceneGame::renderHUDBounty(midp::Graphics* g) {
   Scratch s;
   if (!s) return;
   engine->moneyToSDKString(bountyScore, *s);
-  engine->drawString(g, *s, 1, q.getMeshX(kBountyTotalMesh), q.getMeshY(kBountyTotalMesh) + 8, 66);
+  drawHudText(g, *s, 1, q.getMeshX(kBountyTotalMesh), q.getMeshY(kBountyTotalMesh) + 8, 66);
   engine->copyString(*s, 373);
   engine->appendString(*s, 107);
   engine->appendString(*s, " ");
@@ -199,7 +199,7 @@ void SceneGame::renderHUDBounty(midp::Graphics* g) {
     engine->moneyToSDKString(goal, *money);
     engine->appendString(*s, *money);
   }
-  engine->drawString(g, *s, 1, q.getMeshX(kBountyGoalMesh) - 98, q.getMeshY(kBountyGoalMesh) - 4, 65);
+  drawHudText(g, *s, 1, q.getMeshX(kBountyGoalMesh) - 98, q.getMeshY(kBountyGoalMesh) - 4, 65);
 }
 
 void SceneGame::renderBountyScore(midp::Graphics* g) {
@@ -208,7 +208,7 @@ void SceneGame::renderBountyScore(midp::Graphics* g) {
   if (!s) return;
   engine->moneyToSDKString(bountyPopupAmount, *s);
   const int rise = M::Fmul(100, M::Fdiv(1000 - bountyPopupTimer, 1000));
-  engine->drawString(g, *s, 3, displayWidth / 2, displayHeight / 2 - rise, 10);
+  drawHudText(g, *s, 3, displayWidth / 2, displayHeight / 2 - rise, 10);
 }
 
 // ---- Highway battle ----
@@ -250,7 +250,7 @@ void SceneGame::renderHUDDriftMode(midp::Graphics* g) {
       engine->intToSDKString(lines[i].value, true, *n);
       engine->appendString(*s, *n);
     }
-    engine->drawString(g, *s, 13, x, y0 + 17 + 16 * i, 65);
+    drawHudText(g, *s, 13, x, y0 + 17 + 16 * i, 65);
   }
 }
 
@@ -259,10 +259,10 @@ void SceneGame::renderDriftScore(midp::Graphics* g) {
   if (driftState == 0 || driftState == 1 || driftState == 2 || driftState == 5) return;
   QuadEffectManager& q = engine->quadEffectManager;
   const int top = q.getMeshTop(kBoxMesh);
-  engine->drawString(g, 123, 12, q.getMeshX(kHeadingMesh), top + 1, 66);
+  drawHudText(g, 123, 12, q.getMeshX(kHeadingMesh), top + 1, 66);
   Scratch s;
   if (!s) return;
   const int score = hud::driftScore(*this) >> 16;
   if (score > 0) engine->intToSDKString(score, true, *s);
-  engine->drawString(g, *s, 11, q.getMeshX(kBoxMesh), top + 25, 66);
+  drawHudText(g, *s, 11, q.getMeshX(kBoxMesh), top + 25, 66);
 }

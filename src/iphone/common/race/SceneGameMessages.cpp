@@ -183,8 +183,8 @@ void SceneGame::renderMessageQueue(midp::Graphics* g) {
     else if (m.labelTextId == kKnockoutLabel)
       heading = 114;
     const int top = q.getMeshTop(kBoxMesh);
-    engine->drawString(g, heading, 12, q.getMeshX(kHeadingMesh), top + 1, 66);
-    engine->drawString(g, m.text, 11, q.getMeshX(kBoxMesh), top + 25, 66);
+    drawHudText(g, heading, 12, q.getMeshX(kHeadingMesh), top + 1, 66);
+    drawHudText(g, m.text, 11, q.getMeshX(kBoxMesh), top + 25, 66);
     return;
   }
 }

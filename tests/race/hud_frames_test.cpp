@@ -1,0 +1,116 @@
+// Headless racing frames of every event type with its HUD, read back as
+// pixels: the speedometer's digits, the nitro bar, the minimap inside its
+// corner, the counters and the event's own panel. HUD_FRAMES_DIR=FOLDER
+// keeps the frames as PNG files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "support/RaceHarness.h"
+
+namespace {
+
+using testsupport::RaceHarness;
+
+constexpr int ONE = 1 << 16;
+
+struct Box {
+  int x, y, w, h;
+};
+
+bool near(unsigned c, unsigned want, int tolerance) {
+  for (int shift : {16, 8, 0}) {
+    const int a = int((c >> shift) & 0xFF), b = int((want >> shift) & 0xFF);
+    if (std::abs(a - b) > tolerance) return false;
+  }
+  return true;
+}
+
+int count(const platform::gl::Frame& f, Box b, const std::function<bool(unsigned)>& pick) {
+  int n = 0;
+  for (int y = b.y; y < b.y + b.h; ++y)
+    for (int x = b.x; x < b.x + b.w; ++x) n += pick(f.pixel(x, y) & 0xFFFFFF);
+  return n;
+}
+
+bool grey(unsigned c) {
+  const int r = int(c >> 16), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+  return std::abs(r - g) < 10 && std::abs(g - b) < 10 && r > 0x60 && r < 0xB0;
+}
+
+bool bright(unsigned c) { return (c >> 16) > 0xD0 && ((c >> 8) & 0xFF) > 0xD0 && (c & 0xFF) > 0xD0; }
+
+// One racing frame of the event type's HUD: the race loaded, held in the
+// race state with a known speed and gauges.
+platform::gl::Frame racingFrame(RaceHarness& h, int type, const std::function<void(SceneGame*)>& set = {}) {
+  EXPECT_TRUE(h.launch([type](AppEngine* e) { testsupport::pickEventOfType(e, type); }));
+  EXPECT_TRUE(h.load());
+  SceneGame* s = h.race();
+  if (!s) return {};
+  h.runUntil(SceneGame::MAIN_STATE, 300);
+  s->raceState = SceneGame::MAIN_STATE;
+  s->pauseMenuState = 0;
+  for (int i = 0; i < 3; ++i) {
+    s->nitroGauge = 75 * ONE;
+    if (s->playerCar) s->playerCar->setSpeedF(9 * ONE);
+    if (set) set(s);
+    h.frame();
+  }
+  if (const char* dir = std::getenv("HUD_FRAMES_DIR"))
+    h.writePng(std::string(dir) + "/hud_event" + std::to_string(type) + ".png");
+  return h.game.lastFrame();
+}
+
+struct Panel {
+  int type;
+  Box box;  // where the event's panel lies
+  unsigned edge;  // its frame colour
+};
+
+class HudFrames : public ::testing::TestWithParam<Panel> {};
+
+TEST_P(HudFrames, ARacingFrameShowsTheHudAndTheEventsPanel) {
+  const Panel p = GetParam();
+  RaceHarness h;
+  const platform::gl::Frame f = racingFrame(h, p.type);
+  ASSERT_EQ(f.width, 480);
+  // The speed's digits in the speedometer's box.
+  EXPECT_GT(count(f, {480 - 77 - 24, 80, 48, 17}, bright), 20);
+  // The nitro bar at 75: the lower half in the second colour, the upper in
+  // the first (orange over blue).
+  EXPECT_GT(count(f, {458, 44, 8, 20}, [](unsigned c) { return (c >> 16) > 0xC0 && (c & 0xFF) < 0x80; }), 40);
+  EXPECT_GT(count(f, {458, 16, 8, 20}, [](unsigned c) { return (c & 0xFF) > 0xC0 && (c >> 16) < 0xA0; }), 40);
+  // The minimap's ribbon, inside its corner only.
+  EXPECT_GT(count(f, {9, 9, 90, 90}, grey), 150);
+  // The event's panel.
+  if (p.edge) EXPECT_GT(count(f, p.box, [&](unsigned c) { return near(c, p.edge, 24); }), 20) << p.type;
+}
+
+constexpr unsigned kEdge = 0x78B4F0, kGold = 0xE6BE46, kOrange = 0xF09628, kWhite = 0xFFFFFF, kRed = 0xDC3228;
+
+INSTANTIATE_TEST_SUITE_P(Events, HudFrames,
+                         ::testing::Values(Panel{0, {5, 134, 80, 28}, kEdge},    // the position's backing
+                                           Panel{1, {5, 134, 80, 28}, kEdge},    // the position's backing
+                                           Panel{2, {8, 106, 86, 60}, kEdge},    // standings rows
+                                           Panel{3, {184, 6, 112, 64}, kEdge},   // counter and time
+                                           Panel{4, {184, 6, 112, 64}, kEdge},   // counter and time
+                                           Panel{5, {154, 8, 172, 22}, kWhite},  // health frame
+                                           Panel{6, {128, 8, 224, 64}, kGold},   // bounty boxes
+                                           Panel{7, {134, 10, 212, 26}, kEdge},  // gap gauges' backing
+                                           Panel{8, {8, 110, 144, 60}, kOrange}  // drift panel
+                                           ),
+                         [](const ::testing::TestParamInfo<Panel>& i) { return "type" + std::to_string(i.param.type); });
+
+TEST(HudFrame, TheBustedMeterAndTheCountersFollowTheRace) {
+  RaceHarness h;
+  const platform::gl::Frame f = racingFrame(h, 3, [](SceneGame* s) { s->bustedTimer = 4500; });
+  ASSERT_EQ(f.width, 480);
+  // Half the fill (red, 100 px wide from x 360) is drawn.
+  const auto red = [](unsigned c) { return near(c, kRed, 40) || near(c, 0xFF7864, 40); };
+  EXPECT_GT(count(f, {362, 136, 46, 8}, red), 100);
+  EXPECT_LT(count(f, {412, 136, 46, 8}, red), 20);
+}
+
+}  // namespace
