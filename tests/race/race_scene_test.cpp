@@ -335,10 +335,11 @@ TEST(RaceSceneStates, AWonCareerRaceHandsTheEventSelectBackToTheMenu) {
   EXPECT_FALSE(e->rmsRaceInProgress());
   EXPECT_EQ(e->getCurrentRaceEventIndex(), event);
   std::vector<int> seen = h.states();
-  // The won shot ends on its first frame; the race then asks for the menu.
-  const std::vector<int> tail = {4, 5, 6, 11, 13, -100};
+  // The won shot plays and holds its last pose; the race then asks for the
+  // menu.
+  const std::vector<int> tail = {4, 5, 6, 8, 11, 13, -100};
   ASSERT_GE(seen.size(), tail.size());
-  EXPECT_EQ(std::vector<int>(seen.end() - 6, seen.end()), tail);
+  EXPECT_EQ(std::vector<int>(seen.end() - 7, seen.end()), tail);
 }
 
 TEST(RaceSceneStates, ARetryStartsTheRaceAgainWithoutLoading) {
@@ -361,11 +362,11 @@ TEST(RaceSceneStates, ARetryStartsTheRaceAgainWithoutLoading) {
   EXPECT_EQ(s->raceWorld, world);
   EXPECT_EQ(s->loaderThread, nullptr);
   EXPECT_EQ(s->loadingProgress.load(), 100);
-  // The lost shot ends on its first frame.
-  const std::vector<int> tail = {6, 11, 12, 3, 5};
+  // The lost shot plays before the results.
+  const std::vector<int> tail = {6, 9, 11, 12, 3, 5};
   std::vector<int> seen = h.states();
   ASSERT_GE(seen.size(), tail.size());
-  EXPECT_EQ(std::vector<int>(seen.end() - 5, seen.end()), tail);
+  EXPECT_EQ(std::vector<int>(seen.end() - 6, seen.end()), tail);
 }
 
 TEST(RaceSceneStates, WinningStopsTheBoostSound) {
