@@ -152,16 +152,22 @@ class GarageTest : public ::testing::Test {
   // One frame of the garage's render group seen from (ex, ey, ez) towards
   // (tx, ty, tz) (16.16 garage units, scaled by 8 as the showroom does).
   platform::gl::Frame draw(int ex, int ey, int ez, int tx, int ty, int tz) {
+    m3g::Transform place;
+    AppEngine::helperCreateLookAtTransform(&place, ex * 8, ey * 8, ez * 8, tx * 8, ty * 8, tz * 8);
+    place.postRotate(90.0f, 0, 0, 1);
+    return drawWith(&place);
+  }
+
+  // The same through a camera transform (already turned for the portrait
+  // framebuffer).
+  platform::gl::Frame drawWith(const m3g::Transform* place) {
     Held<m3g::World> world(new m3g::World());
     auto* keep = new m3g::Background();
     keep->setColorClearEnable(false);
     world->setBackground(keep);
     auto* camera = new m3g::Camera();
     camera->setPerspective(40.0f, 320.0f / 480.0f, 0.2f, 200.0f);
-    m3g::Transform place;
-    AppEngine::helperCreateLookAtTransform(&place, ex * 8, ey * 8, ez * 8, tx * 8, ty * 8, tz * 8);
-    place.postRotate(90.0f, 0, 0, 1);
-    camera->setTransform(&place);
+    camera->setTransform(place);
     world->addChild(camera);
     world->setActiveCamera(camera);
     m3g::Group* set = garage->getRenderGroup();

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "garage_fixture.h"
+#include "iphone/common/menu/SceneMenu.h"
 
 namespace {
 
 using garagetest::GarageTest;
+using garagetest::ONE;
 
 // Car select's viewpoint: from the car's left side, a little above.
 constexpr int EYE[3] = {-68812, 13107, 0};
@@ -94,6 +96,39 @@ TEST_F(GarageFramesTest, TheCarStandsInEachSetAndAloneOverItsMirrorImage) {
     for (int x = 200; x < 280; ++x)
       throughFloor += testsupport::sameColour(withMirror.pixel(x, y) & 0xFFFFFF, floorOnly.pixel(x, y) & 0xFFFFFF, 6) ? 0 : 1;
   EXPECT_GT(throughFloor, 200);
+}
+
+TEST_F(GarageFramesTest, TheShowroomCameraFramesTheCarInItsSet) {
+  REQUIRE_GL();
+  launch();
+  garage->load();
+  garage->loadCar(0);
+  garage->update(0);
+  garagetest::Held<SceneMenu> menu(new SceneMenu(engine));
+  // The car select's viewpoint (point 1) through the camera's own transform.
+  menu->cameraMoveToFixedPoint(1, true);
+  menu->updateCamera(0);
+  ASSERT_NE(menu->carCameraTransform, nullptr);
+  const platform::gl::Frame showroom = drawWith(menu->carCameraTransform);
+  const platform::gl::Frame reference = view();
+  int differing = 0;
+  for (int y = 0; y < showroom.height; y += 4)
+    for (int x = 0; x < showroom.width; x += 4)
+      differing += testsupport::sameColour(showroom.pixel(x, y) & 0xFFFFFF, reference.pixel(x, y) & 0xFFFFFF, 6) ? 0 : 1;
+  EXPECT_LT(differing, 100) << "the same picture as the fixed view from point 1";
+  EXPECT_GT(covered(showroom, 0, 0, 480, 320), 0.95);
+
+  // Orbiting, the camera swings round: the frame changes but the car stays
+  // in the middle.
+  menu->cameraRotate(true, 16384, 4587, ONE);
+  for (int i = 0; i < 30; ++i) menu->updateCamera(33);
+  const platform::gl::Frame orbit = drawWith(menu->carCameraTransform);
+  EXPECT_FALSE(isBackdrop(orbit.pixel(240, 170)));
+  int changed = 0;
+  for (int y = 0; y < orbit.height; y += 4)
+    for (int x = 0; x < orbit.width; x += 4)
+      changed += testsupport::sameColour(orbit.pixel(x, y) & 0xFFFFFF, showroom.pixel(x, y) & 0xFFFFFF, 6) ? 0 : 1;
+  EXPECT_GT(changed, 1000);
 }
 
 }  // namespace
