@@ -39,8 +39,22 @@ class MenuMediaRecorder : public MediaManager {
     }
     MediaManager::playMedia(g, m, volume);
   }
+  bool loadMedia(int g, int m, int unused) override {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      loaded.emplace_back(g, m);
+    }
+    return MediaManager::loadMedia(g, m, unused);
+  }
+  void freeMedia(int g, int m) override {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      freed.emplace_back(g, m);
+    }
+    MediaManager::freeMedia(g, m);
+  }
   std::mutex lock;
-  std::vector<std::pair<int, int>> played;
+  std::vector<std::pair<int, int>> played, loaded, freed;
 };
 
 namespace {
@@ -82,14 +96,14 @@ class RaceStub : public Scene {
 }  // namespace
 
 MenuHarness::MenuHarness(bool lockstep, const std::string& bundle) : m_clock(new Clock()) {
-  std::vector<RaceStart>* starts = &raceStarts;
-  AppEngine::setSceneFactory([lockstep, starts](AppEngine* e, int id) -> Scene* {
+  AppEngine::setSceneFactory([this, lockstep](AppEngine* e, int id) -> Scene* {
     if (id == AppEngine::SCENE_MENU) {
       auto* menu = new SceneMenu(e);
       menu->lockstepLoading = lockstep;
+      if (configureMenu) configureMenu(menu);
       return menu;
     }
-    if (id == AppEngine::SCENE_GAME) return new RaceStub(e, starts);
+    if (id == AppEngine::SCENE_GAME) return new RaceStub(e, &raceStarts);
     return nullptr;
   });
   AppEngineThread::setClock(m_clock.get());
@@ -186,6 +200,18 @@ std::vector<std::pair<int, int>> MenuHarness::playedSounds() const {
   if (!m_media) return {};
   std::lock_guard<std::mutex> hold(m_media->lock);
   return m_media->played;
+}
+
+std::vector<std::pair<int, int>> MenuHarness::loadedSounds() const {
+  if (!m_media) return {};
+  std::lock_guard<std::mutex> hold(m_media->lock);
+  return m_media->loaded;
+}
+
+std::vector<std::pair<int, int>> MenuHarness::freedSounds() const {
+  if (!m_media) return {};
+  std::lock_guard<std::mutex> hold(m_media->lock);
+  return m_media->freed;
 }
 
 int MenuHarness::played(int g, int m) const {

@@ -93,6 +93,9 @@ class MenuHarness {
   int played(int g, int m) const;
   // Every (group, medium) started so far, in order.
   std::vector<std::pair<int, int>> playedSounds() const;
+  // Every (group, medium) loaded and freed so far, in order.
+  std::vector<std::pair<int, int>> loadedSounds() const;
+  std::vector<std::pair<int, int>> freedSounds() const;
   // A saved record store's file ("gamedata", "gamesett").
   std::optional<Bytes> record(const std::string& store) const;
 
@@ -102,6 +105,8 @@ class MenuHarness {
   std::vector<int> progressSeen() const;
 
   GameHarness game;
+  // Runs on each menu scene as the engine makes it, before its start.
+  std::function<void(SceneMenu*)> configureMenu;
   std::vector<MenuTraceRow> trace;
   std::vector<RaceStart> raceStarts;
   int frameNo = 0;

@@ -24,6 +24,7 @@ const std::vector<Area>& areas() {
       {"pictures", writePictures},
       {"text", writeText},
       {"moregames", writeMoreGames},
+      {"menu", writeMenuData},
   };
   return list;
 }

@@ -23,6 +23,7 @@ bool writeMoreGames(const Bundle& bundle);    // MoreGames.cpp: the promotion mo
 bool writeText(const Bundle& bundle);         // Text.cpp: the text bank and the fonts
 bool writeEngineSounds(const Bundle& bundle);  // EngineSounds.cpp: engine loops, turbo, gears, sirens, horn
 bool writeGarage(const Bundle& bundle);        // Garage.cpp: the menu's garage and alley sets
+bool writeMenuData(const Bundle& bundle);      // MenuData.cpp: the menu scene's own sounds
 
 // The version text Engine.cpp writes.
 extern const char* const kVersionText;
