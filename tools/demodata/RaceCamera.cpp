@@ -1,8 +1,9 @@
 // The race camera's files and the race's sound effects: the camera rig
 // ("animrig_camera.m3g"), whose eye (user id 10 is the target, 11 the eye)
 // moves through every shot on the clip time line, the shots' fade and
-// anchor windows of the clip table, and the race's sound set as short
-// generated 16-bit mono WAVE files, each recognisable by its shape.
+// anchor windows of the clip table, the start lights ("321go_add.m3g" and
+// its texture), and the race's sound set as short generated 16-bit mono
+// WAVE files, each recognisable by its shape.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -15,9 +16,15 @@
 #include "iphone/generic/ResourceManager.h"
 #include "iphone/microedition/m3g/AnimationController.h"
 #include "iphone/microedition/m3g/AnimationTrack.h"
+#include "iphone/microedition/m3g/Appearance.h"
 #include "iphone/microedition/m3g/Group.h"
+#include "iphone/microedition/m3g/Image2D.h"
 #include "iphone/microedition/m3g/KeyframeSequence.h"
 #include "iphone/microedition/m3g/M3GWriter.h"
+#include "iphone/microedition/m3g/Mesh.h"
+#include "iphone/microedition/m3g/TriangleStripArray.h"
+#include "iphone/microedition/m3g/VertexArray.h"
+#include "iphone/microedition/m3g/VertexBuffer.h"
 #include "platform/audio/AudioFile.h"
 
 namespace demodata {
@@ -114,6 +121,104 @@ m3g::Group* buildCameraRig() {
   auto* controller = new m3g::AnimationController();
   eye->addAnimationTrack(translationTrack(eyeKeys, controller));
   target->addAnimationTrack(translationTrack(targetKeys, controller));
+  return root;
+}
+
+// ---- The start lights ----
+
+// The lights hang on the player's car (parts scale 0.1 of a car of scale
+// 0.128): one local unit is 0.0128 world units, +z ahead, +y up.
+constexpr float kLightsUnit = 1.0f / 0.0128f;
+
+// Texture 66's four columns of 4 texels: board, unlit lamp, red, green.
+constexpr int kLightsColumns = 4;
+constexpr unsigned int kLightsColours[kLightsColumns] = {0x202020, 0x402020, 0xF02010, 0x20E030};
+
+m3g::Image2D* buildLightsTexture() {
+  constexpr int w = 4 * kLightsColumns, h = 4;
+  std::vector<unsigned char> px(static_cast<size_t>(w * h * 3));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const unsigned int c = kLightsColours[x / 4];
+      unsigned char* p = &px[static_cast<size_t>((y * w + x) * 3)];
+      p[0] = static_cast<unsigned char>(c >> 16);
+      p[1] = static_cast<unsigned char>(c >> 8);
+      p[2] = static_cast<unsigned char>(c);
+    }
+  auto* image = new m3g::Image2D();
+  image->set(m3g::Image2D::RGB, w, h);
+  image->commit(px.data());
+  return image;
+}
+
+// A flat rectangle across x and y at depth z (world units, scaled to the
+// lights' local units), seen from both sides, in one texture column.
+m3g::Mesh* panel(float cx, float cy, float z, float halfW, float halfH, int column, m3g::Appearance* look) {
+  const float u = (4.0f * static_cast<float>(column) + 2.0f) / (4.0f * kLightsColumns);
+  const float k = kLightsUnit;
+  const float x0 = (cx - halfW) * k, x1 = (cx + halfW) * k, y0 = (cy - halfH) * k, y1 = (cy + halfH) * k, zz = z * k;
+  // Two strips: one wound each way.
+  const float pos[24] = {x0, y0, zz, x1, y0, zz, x0, y1, zz, x1, y1, zz,
+                         x1, y0, zz, x0, y0, zz, x1, y1, zz, x0, y1, zz};
+  float tex[16];
+  for (int i = 0; i < 8; ++i) {
+    tex[2 * i] = u;
+    tex[2 * i + 1] = 0.5f;
+  }
+  auto* vb = new m3g::VertexBuffer();
+  auto* p = new m3g::VertexArray(8, 3, m3g::VertexArray::FLOAT);
+  p->set(0, 8, pos);
+  vb->setPositions(p, 1.0f, static_cast<const float*>(nullptr));
+  auto* t = new m3g::VertexArray(8, 2, m3g::VertexArray::FLOAT);
+  t->set(0, 8, tex);
+  vb->setTexCoords(0, t, 1.0f, static_cast<const float*>(nullptr));
+  midp::array<int> lengths(2);
+  lengths[0] = lengths[1] = 4;
+  return new m3g::Mesh(vb, new m3g::TriangleStripArray(0, lengths), look);
+}
+
+// Shown from `on` to `off` ms of the time line, hidden elsewhere.
+m3g::AnimationTrack* shownBetween(int on, int off, m3g::AnimationController* controller) {
+  auto* seq = new m3g::KeyframeSequence();
+  const int times[4] = {0, on, off, off + 1};
+  const float values[4] = {0, 1, 0, 0};
+  seq->setKeyframeSize(4, 1);
+  seq->setInterpolation(m3g::KeyframeSequence::STEP);
+  for (int i = 0; i < 4; ++i) {
+    midp::array<float> v(1);
+    v[0] = values[i];
+    seq->setKeyframe(i, times[i], v);
+  }
+  seq->setValidRange(0, 3);
+  seq->setDuration(off + 2);
+  seq->m_repeatMode = m3g::KeyframeSequence::CONSTANT;
+  auto* track = new m3g::AnimationTrack();
+  track->setKeyframeSequence(seq);
+  track->setController(controller);
+  track->setProperty(m3g::AnimationProperty::VISIBILITY);
+  return track;
+}
+
+// A board ahead of and above the car with three red lamps that light at the
+// first three beeps and a green one at the fourth, over clip 39.
+m3g::Group* buildStartLights() {
+  auto* root = new m3g::Group();
+  root->m_userID = 1;
+  auto* look = new m3g::Appearance();
+  const float y = 0.34f, z = 1.6f, step = 0.16f;
+  root->addChild(panel(0.0f, y, z + 0.01f, 0.34f, 0.1f, 0, look));
+  const DemoClip clip = demoClip(39);
+  const int beeps[4] = {150, 1375, 2600, 3825};
+  auto* controller = new m3g::AnimationController();
+  for (int i = 0; i < 4; ++i) {
+    const float x = (1.5f - static_cast<float>(i)) * step;  // +x is to the left
+    root->addChild(panel(x, y, z, 0.06f, 0.06f, 1, look));
+    m3g::Mesh* lit = panel(x, y, z - 0.01f, 0.06f, 0.06f, i < 3 ? 2 : 3, look);
+    const int on = clip.startMs() + beeps[i];
+    const int off = i < 3 ? clip.startMs() + beeps[3] : clip.endMs();
+    lit->addAnimationTrack(shownBetween(on, off, controller));
+    root->addChild(lit);
+  }
   return root;
 }
 
@@ -313,6 +418,18 @@ bool writeRaceCamera(const Bundle& bundle) {
   const midp::array<signed char> file = m3g::M3GWriter::write(roots);
   midp::DECREF(roots[0]);
   if (!bundle.writeResource(4, file)) return false;
+  midp::array<m3g::Object3D*> lights(1);
+  lights[0] = buildStartLights();
+  lights[0]->_incRef();
+  const midp::array<signed char> lightsFile = m3g::M3GWriter::write(lights);
+  midp::DECREF(lights[0]);
+  if (!bundle.writeResource(2, lightsFile)) return false;
+  midp::array<m3g::Object3D*> texture(1);
+  texture[0] = buildLightsTexture();
+  texture[0]->_incRef();
+  const midp::array<signed char> textureFile = m3g::M3GWriter::write(texture);
+  midp::DECREF(texture[0]);
+  if (!bundle.writeResource(66, textureFile)) return false;
   return writeRaceSounds(bundle);
 }
 
