@@ -200,12 +200,16 @@ TEST(GameDataBundle, TracksSplinesAndObjectsReadBackAsMeant) {
   EXPECT_EQ(dataFiles.size(), 30u);
   EXPECT_EQ(flags, (std::set<int>{0, TrackTable::FLAG_POINT_TO_POINT}));
 
+  // The pieces the tracks' sections are laid from: each a straight or one
+  // corner, in its box; corners of every rating among them.
   const SplineTable sp = readBundle("splines.bin", readSplineData);
-  ASSERT_EQ(sp.count(), 30);
+  ASSERT_EQ(static_cast<size_t>(sp.count()), demodata::demoSplines().size());
+  ASSERT_GT(sp.count(), 8);
+  std::set<int> allRatings;
   for (int i = 0; i < sp.count(); ++i) {
     SCOPED_TRACE(i);
     const midp::array<int>& box = sp.boundingBoxes[i];
-    ASSERT_GT(sp.nodes[i].length, 8);
+    ASSERT_GE(sp.nodes[i].length, 2);
     ASSERT_EQ(static_cast<size_t>(sp.nodes[i].length), demodata::demoSplines()[i].nodes.size());
     std::set<int> ratings;
     for (int n = 0; n < sp.nodes[i].length; ++n) {
@@ -213,8 +217,10 @@ TEST(GameDataBundle, TracksSplinesAndObjectsReadBackAsMeant) {
       EXPECT_TRUE(node[0] >= box[0] && node[0] <= box[2] && node[2] >= box[1] && node[2] <= box[3]) << n;
       ratings.insert(node[3]);
     }
-    EXPECT_GT(ratings.size(), 1u);  // corners as well as straights
+    EXPECT_EQ(ratings.size(), 1u);
+    allRatings.insert(*ratings.begin());
   }
+  EXPECT_EQ(allRatings, (std::set<int>{0, 1, 2, 3}));
 
   const ObjectTable o = readBundle("objects.bin", readObjectData);
   const auto& objects = demodata::demoObjects();
@@ -240,7 +246,7 @@ TEST(GameDataBundle, BootLoadsEveryTableWhole) {
   EXPECT_EQ(e->getNumCars(), 28);
   EXPECT_EQ(e->sectors.length, 6);
   EXPECT_EQ(e->trackTable.trackCount(), 30);
-  EXPECT_EQ(e->splineTable.count(), 30);
+  EXPECT_EQ(static_cast<size_t>(e->splineTable.count()), demodata::demoSplines().size());
   EXPECT_EQ(e->objectTable.count(), 45);
   EXPECT_EQ(e->career.hintFlags.length, 10);
 
@@ -274,7 +280,7 @@ TEST(GameDataBundle, BootLoadsEveryTableWhole) {
   EXPECT_EQ(e->getSector(-1)->nameText, 2);
   EXPECT_EQ(e->getEventCutscene(0, 0, 8)->steps.length, 0);
   EXPECT_EQ(e->getEventCount(6), 0);
-  EXPECT_EQ(e->getSplineNodes(30).length, 0);
+  EXPECT_EQ(e->getSplineNodes(e->splineTable.count()).length, 0);
   EXPECT_EQ(e->getObjectMesh(45), -1);
   EXPECT_FALSE(e->getEventTypeHintShown(10));
   e->setEventTypeHintShown(10);

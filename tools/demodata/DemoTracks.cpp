@@ -14,7 +14,7 @@ namespace {
 // turning by `turnDegrees` (positive towards the positive lateral side) on
 // the radius of its rating.
 struct Piece {
-  double turnDegrees;
+  int turnDegrees;
   int rating;
   double length;
   int flags;
@@ -39,16 +39,19 @@ struct Point {
 struct Turtle {
   double x = 0.0, z = 0.0;
   double heading = 0.0;  // radians; the direction (cos, sin) in (x, z)
+  int headingDegrees = 0;
 };
 
 // Appends the nodes of the pieces from the turtle's place on, one section
 // each starting at `firstSection`; leaves the turtle at the end.
 void walk(const std::vector<Piece>& pieces, int firstSection, Turtle& t, std::vector<Point>& points,
-          std::vector<TrackNode>& nodes) {
+          std::vector<TrackNode>& nodes, std::vector<DemoSection>* sections = nullptr) {
   for (size_t p = 0; p < pieces.size(); ++p) {
     const Piece& piece = pieces[p];
     TrackNode attributes{0, 0, 0, piece.rating, piece.flags, piece.lightingFlags, firstSection + static_cast<int>(p)};
-    if (piece.turnDegrees == 0.0) {
+    if (sections) sections->push_back({piece.turnDegrees, piece.rating, piece.length, t.x, t.z, t.headingDegrees, false});
+    t.headingDegrees += piece.turnDegrees;
+    if (piece.turnDegrees == 0) {
       int n = static_cast<int>(std::ceil(piece.length / STRAIGHT_CHORD));
       double chord = piece.length / n;
       double dx = std::cos(t.heading), dz = std::sin(t.heading);
@@ -61,6 +64,7 @@ void walk(const std::vector<Piece>& pieces, int firstSection, Turtle& t, std::ve
       continue;
     }
     double turn = piece.turnDegrees * std::numbers::pi / 180.0;
+    // (headingDegrees was advanced above)
     double radius = cornerRadius(piece.rating);
     int n = static_cast<int>(std::ceil(radius * std::fabs(turn) / CORNER_CHORD));
     double side = turn > 0.0 ? 1.0 : -1.0;
@@ -89,7 +93,7 @@ DemoTrack makeCircuit() {
       {90, 1, 0, 0, 0x401},
       {0, 0, 60, DEMO_TRACK_BRAKING_FLAG, 0x102},
       {-45, -2, 0, 0, 0x84},
-      {0, 0, 40, 0, 0x40},
+      {0, 0, 40, 0, 0x1C0},  // covered
       {90, 3, 0, 0, 0},
       {0, 0, 80, 0, 0x108},
       {-30, -1, 0, 0, 0x110},
@@ -106,9 +110,23 @@ DemoTrack makeCircuit() {
   std::vector<Point> points;
   std::vector<TrackNode> nodes;
   Turtle t;
-  walk(firstHalf, 0, t, points, nodes);
+  std::vector<DemoSection> sections;
+  walk(firstHalf, 0, t, points, nodes, &sections);
   Point centre{t.x / 2.0, t.z / 2.0};
-  DemoTrack track{true, static_cast<int>(firstHalf.size() * 2), {}};
+  DemoTrack track{true, static_cast<int>(firstHalf.size() * 2), {}, {}};
+  for (DemoSection s : sections) {
+    s.x -= centre.x;
+    s.z -= centre.z;
+    track.sections.push_back(s);
+  }
+  // The second half is the first turned half a revolution.
+  for (size_t i = 0; i < sections.size(); ++i) {
+    DemoSection s = track.sections[i];
+    s.x = -s.x;
+    s.z = -s.z;
+    s.headingDegrees += 180;
+    track.sections.push_back(s);
+  }
   for (size_t i = 0; i < nodes.size(); ++i) {
     TrackNode n = nodes[i];
     n.x = toFixed(points[i].x - centre.x);
@@ -136,7 +154,7 @@ DemoTrack makeSprint() {
       {-60, -1, 0, 0, 0x401},
       {0, 0, 70, 0, 0x102},
       {90, 3, 0, 0, 0x84},
-      {0, 0, 60, 0, 0x40},
+      {0, 0, 60, 0, 0x1C0},  // covered
       {-45, -2, 0, 0, 0x108},
       {0, 0, 60, DEMO_TRACK_BRAKING_FLAG, 0x110},
       {90, 1, 0, 0, 0x20},
@@ -151,7 +169,9 @@ DemoTrack makeSprint() {
   std::vector<Point> points;
   std::vector<TrackNode> nodes;
   Turtle t;
-  walk(pieces, 0, t, points, nodes);
+  std::vector<DemoSection> sections;
+  walk(pieces, 0, t, points, nodes, &sections);
+  sections.back().endNode = true;
   points.push_back({t.x, t.z});
   nodes.push_back(nodes.back());
   double minX = points[0].x, maxX = minX, minZ = points[0].z, maxZ = minZ;
@@ -162,7 +182,12 @@ DemoTrack makeSprint() {
     maxZ = std::fmax(maxZ, p.z);
   }
   Point centre{(minX + maxX) / 2.0, (minZ + maxZ) / 2.0};
-  DemoTrack track{false, static_cast<int>(pieces.size()), {}};
+  DemoTrack track{false, static_cast<int>(pieces.size()), {}, {}};
+  for (DemoSection s : sections) {
+    s.x -= centre.x;
+    s.z -= centre.z;
+    track.sections.push_back(s);
+  }
   for (size_t i = 0; i < nodes.size(); ++i) {
     TrackNode n = nodes[i];
     n.x = toFixed(points[i].x - centre.x);
@@ -182,6 +207,19 @@ const DemoTrack& demoCircuit() {
 const DemoTrack& demoSprint() {
   static const DemoTrack track = makeSprint();
   return track;
+}
+
+std::vector<std::pair<double, double> > demoPieceNodes(int turnDegrees, int rating, double length, bool endNode) {
+  std::vector<Point> points;
+  std::vector<TrackNode> nodes;
+  Turtle t;
+  t.heading = std::numbers::pi / 2.0;
+  t.headingDegrees = 90;
+  walk({{turnDegrees, rating, length, 0, 0}}, 0, t, points, nodes);
+  if (endNode) points.push_back({t.x, t.z});
+  std::vector<std::pair<double, double> > out;
+  for (const Point& p : points) out.emplace_back(p.x, p.z);
+  return out;
 }
 
 NonUniformSpline* buildDemoSpline(const DemoTrack& track) {

@@ -4,6 +4,7 @@
 // track data files and the test fixtures are written from them.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 class NonUniformSpline;
@@ -21,9 +22,20 @@ struct TrackNode {
   int section;        // section index, rising from 0 along the track
 };
 
+// One section as it was laid: its piece and where it starts.
+struct DemoSection {
+  int turnDegrees;     // 0 on a straight; positive towards the positive lateral side
+  int rating;          // the nodes' corner rating
+  double length;       // a straight's length
+  double x, z;         // world start
+  int headingDegrees;  // world heading at the start: direction (cos, sin) in (x, z)
+  bool endNode;        // the section also holds the track's last node (the sprint's finish)
+};
+
 struct DemoTrack {
   bool closed;        // a circuit: the last node joins back to node 0
   int sectionCount;
+  std::vector<DemoSection> sections;
   // Along the track from the start of section 0. Each section's first node
   // is where it begins; no two consecutive nodes coincide, and a circuit's
   // last node is not node 0 again. Every section has at most 127 nodes.
@@ -38,6 +50,12 @@ const DemoTrack& demoSprint();
 // A new spline (count 0: the caller takes the reference) holding the
 // track's nodes, built closed for a circuit and open for a sprint.
 NonUniformSpline* buildDemoSpline(const DemoTrack& track);
+
+// A section's piece in its own frame: from (0, 0) heading along +z (90
+// degrees), turning by turnDegrees on the radius of its rating, with the
+// nodes the track lays for it (plus the end point with endNode). Points are
+// (x, z) in units.
+std::vector<std::pair<double, double> > demoPieceNodes(int turnDegrees, int rating, double length, bool endNode);
 
 // Section flag bit of the civilians' braking zone (one section per track).
 constexpr int DEMO_TRACK_BRAKING_FLAG = 0x2;

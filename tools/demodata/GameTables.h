@@ -81,8 +81,9 @@ struct DemoTrackRecord {
 const std::vector<DemoEnvironment>& demoEnvironments();
 const std::vector<DemoTrackRecord>& demoTrackRecords();
 
-// One spline per track: its bounding box (minimum x, minimum z, maximum x,
-// maximum z) and nodes (x, y, z, corner rating).
+// One spline per piece the tracks' sections are laid from (RaceTracks.h):
+// its bounding box (minimum x, minimum z, maximum x, maximum z) and nodes
+// (x, y, z, corner rating), in the piece's own frame.
 struct DemoSpline {
   int box[4];
   std::vector<std::vector<int> > nodes;

@@ -1,6 +1,6 @@
 // The race scene's own 3D files: the start lights, the camera rig, the
-// chopper and its add-on, the eight lightning frames, the object cache
-// file, the rain, the sky domes and their textures. Nodes are groups with
+// chopper and its add-on, the eight lightning frames, the rain and their
+// textures (the object and sky-dome files come with the tracks). Nodes are groups with
 // the user ids the race looks up; each texture is a small flat image.
 #include <vector>
 
@@ -60,12 +60,7 @@ bool writeRaceData(const Bundle& bundle) {
   ok &= write(bundle, 40, {group(1)});
   for (int id = 47; id <= 54; ++id) ok &= write(bundle, id, {group(id)});
   ok &= write(bundle, 62, {group(1)});
-  // The merged object and sky files: a few roots each.
-  std::vector<m3g::Object3D*> objects, skies;
-  for (int i = 0; i < 8; ++i) objects.push_back(group(i));
-  for (int i = 0; i < 5; ++i) skies.push_back(group(i));
-  ok &= write(bundle, 57, objects);
-  ok &= write(bundle, 63, skies);
+  // The merged object and sky files are written with the tracks.
   ok &= write(bundle, 66, {flatImage(0xD02020)});   // start lights
   ok &= write(bundle, 110, {flatImage(0x303840)});  // chopper
   ok &= write(bundle, 120, {flatImage(0x20C020)});  // health bar

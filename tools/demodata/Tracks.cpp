@@ -1,9 +1,7 @@
 // "tracks.bin", "splines.bin" and "objects.bin": the five environments, the
-// thirty event tracks (circuits and point-to-point tracks), one spline per
-// track from the demo circuit or sprint, and one record per track-object
-// type.
-#include <algorithm>
-#include <climits>
+// thirty event tracks (circuits and point-to-point tracks), the spline
+// pieces the tracks' sections are laid from (RaceTracks.cpp), and one record
+// per track-object type.
 
 #include "Areas.h"
 #include "DemoTracks.h"
@@ -17,8 +15,6 @@ namespace {
 
 constexpr int ONE = 0x10000;
 constexpr int TRACK_COUNT = 30;
-// A spline's node count is a signed byte.
-constexpr size_t MAX_SPLINE_NODES = 127;
 
 // The environment of each track's data file ("causeway_...", "hillside_...",
 // "dockside_...", "bayside_...", "downtown_..."), in the order of the
@@ -60,19 +56,14 @@ const TrackKind kTrackKinds[TRACK_COUNT] = {
     {3, false},  // bayside_driftmode
 };
 
-DemoSpline splineOf(const DemoTrack& track) {
-  DemoSpline s{{INT_MAX, INT_MAX, INT_MIN, INT_MIN}, {}};
-  const size_t n = track.nodes.size();
-  const size_t stride = (n + MAX_SPLINE_NODES - 1) / MAX_SPLINE_NODES;
-  for (size_t i = 0; i < n; i += stride) {
-    const TrackNode& node = track.nodes[i];
-    s.nodes.push_back({node.x, node.y, node.z, node.cornerRating});
-    s.box[0] = std::min(s.box[0], node.x);
-    s.box[1] = std::min(s.box[1], node.z);
-    s.box[2] = std::max(s.box[2], node.x);
-    s.box[3] = std::max(s.box[3], node.z);
+// Object types the demo's track files place; every other type has flag 32.
+bool placed(int type) {
+  switch (type) {
+    case 7: case 8: case 11: case 19: case 20: case 21: case 28: case 40:
+      return true;
+    default:
+      return false;
   }
-  return s;
 }
 
 DemoObject object(int type) {
@@ -88,6 +79,10 @@ DemoObject object(int type) {
     o.cost = 750;
     o.weight = ONE + ONE / 4;
     o.color = 0xC03020;
+  } else if (type == 7 || type == 8) {  // parked cars
+    o.carType = type == 7 ? 10 : 18;
+    o.cost = 500;
+    o.color = type == 7 ? 0x3060A0 : 0x909090;
   } else if (type >= 5 && type <= 9) {  // civilians
     o.cost = 250;
     o.color = 0xA0A0A0;
@@ -101,6 +96,20 @@ DemoObject object(int type) {
     o.healthMultiplier = type == 43 ? 0 : ONE / 2;
     o.color = 0x402000 + k * 0x000804;
   }
+  // The placed obstacles, from the cone to the road block.
+  struct Placed {
+    int type, weight, cost;
+  };
+  static constexpr Placed kPlaced[] = {
+      {28, ONE / 10, 50}, {40, 3 * ONE / 10, 100}, {20, ONE / 2, 150}, {21, 8 * ONE / 10, 250}, {19, ONE, 500}};
+  for (const Placed& p : kPlaced)
+    if (p.type == type) {
+      o.weight = p.weight;
+      o.cost = p.cost;
+    }
+  // Placed cars: once per race, not in a takedown or a chase.
+  if (type == 7 || type == 8 || type == 11 || type == 12) o.flags |= 4;
+  if (!placed(type)) o.flags |= 32;
   return o;
 }
 
@@ -126,17 +135,6 @@ const std::vector<DemoTrackRecord>& demoTrackRecords() {
       v.push_back({k.environment, ResourceManager::TRACK_LOOKUPS[20 + t],
                    k.pointToPoint ? TrackTable::FLAG_POINT_TO_POINT : 0, k.pointToPoint ? 1100 : 1800});
     }
-    return v;
-  }();
-  return list;
-}
-
-const std::vector<DemoSpline>& demoSplines() {
-  static const std::vector<DemoSpline> list = [] {
-    const DemoSpline circuit = splineOf(demoCircuit());
-    const DemoSpline sprint = splineOf(demoSprint());
-    std::vector<DemoSpline> v;
-    for (int t = 0; t < TRACK_COUNT; ++t) v.push_back(kTrackKinds[t].pointToPoint ? sprint : circuit);
     return v;
   }();
   return list;

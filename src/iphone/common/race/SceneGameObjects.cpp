@@ -16,12 +16,6 @@ namespace {
 constexpr int ONE = 0x10000;
 constexpr int HALF_PI = 102944;
 
-// The civilian limit and the player's yaw relative to the track come with
-// the field and the player's car; until they land, no limit and no yaw.
-// (Replaced by the members once declared.)
-int civilianLimitOf(const SceneGame&) { return 0x7FFFFFFF; }
-int playerTrackYawOf(const SceneGame&) { return 0; }
-
 // Local boxes (minimum x, minimum z, maximum x, maximum z) of objects that
 // are not cars.
 void objectBox(int type, int* box) {
@@ -51,7 +45,7 @@ TrackObject* SceneGame::createObject(int type, int appearance, int distance, int
   for (int i = 0; i < trackObjects.length && !slot; ++i)
     if (trackObjects[i] && !trackObjects[i]->isInitialised()) slot = trackObjects[i];
   if (TrackObject::isCivilian(type) && type != TrackObject::TYPE_CIVILIAN_CROSSING &&
-      civilianCount >= civilianLimitOf(*this))
+      civilianCount >= maxCivilians)
     return nullptr;
   if (type == TrackObject::TYPE_CIVILIAN_CROSSING && crossingCivilianCount > 1) return nullptr;
   if (!slot) return nullptr;
@@ -69,8 +63,10 @@ TrackObject* SceneGame::createObject(int type, int appearance, int distance, int
 }
 
 void SceneGame::loadTrackObjectAssets(TrackObject* object) {
-  if (object->getFlags(TrackObject::FLAG_CAR))
-    ;  // the car loaders come with the field
+  if (object->isPlayerCar())
+    loadPlayerCarAssets(object);
+  else if (object->getFlags(TrackObject::FLAG_CAR))
+    loadCarAssets(object);
   else if (object->getFlags(TrackObject::FLAG_EFFECT))
     loadParticleAssets(object);
   else
@@ -134,7 +130,7 @@ void SceneGame::calculateObjectCollisonBB(TrackObject* object, TrackCollisionPol
 
   int yaw = object->getCollisionYawF();
   if (object->isPlayerCar()) {
-    yaw += playerTrackYawOf(*this);
+    yaw += carDriftYaw;
   } else {
     yaw += object->getSteeringYawF();
     if (model && object->isCrashing()) yaw -= model->getAnimatedShadowYawF();

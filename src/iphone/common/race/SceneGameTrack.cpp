@@ -4,6 +4,7 @@
 // in spline coordinates and the race's start and finish.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "iphone/common/engine/AppEngine.h"
 #include "iphone/common/race/SceneGame.h"
@@ -136,6 +137,41 @@ void SceneGame::loadTrack(int trackDataResId, int environmentResId) {
       fault = "the open track has no start or no finish";
     }
   }
+  // The pieces laid out must make a spline: tried on a scratch one first.
+  struct Node {
+    int x, y, z, rating, flags, lighting, section;
+  };
+  std::vector<Node> laid;
+  m3g::Transform m;
+  midp::array<int> v(4);
+  for (size_t i = 0; ok && i < file.sections.size(); ++i) {
+    const TrackDataFile::Section& s = file.sections[i];
+    sectionTransform(m, s);
+    int lighting = 0;
+    for (const TrackDataFile::Mesh& k : s.meshes) lighting |= lightingBitsOf(k.kind);
+    const midp::array<midp::array<int> > piece = engine->getSplineNodes(s.splineId);
+    for (int n = 0; n < piece.length; ++n) {
+      if (piece[n].length < 4) continue;
+      v[0] = piece[n][0];
+      v[1] = piece[n][1];
+      v[2] = piece[n][2];
+      v[3] = ONE;
+      AppEngine::transformx(&m, v);
+      const int rating = (s.flags & 1) ? -piece[n][3] : piece[n][3];
+      laid.push_back({v[0], v[1], v[2], rating, s.flags, lighting, static_cast<int>(i)});
+    }
+  }
+  if (ok) {
+    auto* scratch = new NonUniformSpline();
+    scratch->_incRef();
+    for (const Node& n : laid) scratch->addNode(n.x, n.y, n.z, n.rating, n.flags, n.lighting, n.section);
+    scratch->buildSpline(!pointToPoint);
+    if (!scratch->isBuilt() || scratch->getNodeCount() != static_cast<int>(laid.size())) {
+      ok = false;
+      fault = "its pieces do not make a spline";
+    }
+    midp::releaseRef(scratch);
+  }
   if (!ok) {
     midp::System::println(("SceneGame: " + name + " is refused: " + fault).c_str());
     trackRefused = true;
@@ -154,19 +190,15 @@ void SceneGame::loadTrack(int trackDataResId, int environmentResId) {
   trackSectionGroups = midp::array<m3g::Group*>(numTrackSections);
   trackSectionBounds = midp::array<BoundingRectangle*>(numTrackSections);
 
-  m3g::Transform m;
-  midp::array<int> v(4);
+  for (const Node& n : laid) spline->addNode(n.x, n.y, n.z, n.rating, n.flags, n.lighting, n.section);
   for (int i = 0; i < numTrackSections; ++i) {
     const TrackDataFile::Section& s = file.sections[i];
-    const bool mirrored = (s.flags & 1) != 0;
     sectionTransform(m, s);
     auto* group = new m3g::Group();
     group->setTransform(&m);
     group->setRenderingEnable(false);
 
-    int lighting = 0;
     for (const TrackDataFile::Mesh& k : s.meshes) {
-      lighting |= lightingBitsOf(k.kind);
       auto* mesh = static_cast<m3g::Mesh*>(sectionMeshAt(world, k.childIndex)->duplicate());
       m3g::Appearance* look = mesh->getAppearance(0);
       m3g::CompositingMode* mode = look ? look->getCompositingMode() : nullptr;
@@ -184,17 +216,6 @@ void SceneGame::loadTrack(int trackDataResId, int environmentResId) {
     root->addChild(group);
     midp::setRef(trackSectionGroups[i], group);
 
-    const midp::array<midp::array<int> > piece = engine->getSplineNodes(s.splineId);
-    for (int n = 0; n < piece.length; ++n) {
-      if (piece[n].length < 4) continue;
-      v[0] = piece[n][0];
-      v[1] = piece[n][1];
-      v[2] = piece[n][2];
-      v[3] = ONE;
-      AppEngine::transformx(&m, v);
-      const int rating = mirrored ? -piece[n][3] : piece[n][3];
-      spline->addNode(v[0], v[1], v[2], rating, s.flags, lighting, i);
-    }
 
     const midp::array<int> b = engine->getSplineBoundingBox(s.splineId);
     auto* rect = new BoundingRectangle();

@@ -1,6 +1,7 @@
 #include "iphone/common/race/TrackDataFile.h"
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
@@ -44,6 +45,7 @@ bool readTrackDataFile(midp::InputStream* stream, TrackDataFile& out, std::strin
     const int splineKey = in.u16();
     const int meshes = in.u8();
     if (!in.ok()) return refuse(describe("section %d is cut short", i));
+    if (!std::isfinite(s.x) || !std::isfinite(s.z)) return refuse(describe("section %d: its origin is not a number", i));
     if (splineKey >= kTableSize) return refuse(describe("section %d: spline key %d is outside the table", i, splineKey));
     s.splineId = table[splineKey];
     s.meshes.resize(meshes);

@@ -37,8 +37,8 @@ struct TrackDataFile {
 
 // Reads a whole track-data file from a stream (referenced for the call).
 // False, with the fault in `fault` and `out` left empty, on a null stream,
-// a short read, a section count of 0 or above 127 or a key outside the
-// lookup table.
+// a short read, a section count of 0 or above 127, a section origin that is
+// not a finite number or a key outside the lookup table.
 bool readTrackDataFile(midp::InputStream* stream, TrackDataFile& out, std::string* fault);
 
 class TrackDataWriter {
