@@ -123,6 +123,22 @@ TEST_F(Hud, ASprintShowsThePositionOnlyAndOtherEventsNeitherCounter) {
   EXPECT_EQ(s->hudRequests, 0);
 }
 
+TEST_F(Hud, ThePursuitFlashAndThePersistentRequestsAreAddedAtRender) {
+  start(1);
+  s->hudPersistentRequests = SceneGame::HUD_POSITION;
+  s->pursuitFlashTimer = 500;
+  s->hudRequests = 0;
+  s->preRenderHUD();
+  EXPECT_EQ(s->hudRequests, SceneGame::HUD_POSITION | SceneGame::HUD_PURSUIT_FLASH);
+  s->pursuitFlashTimer = 0;
+  s->raceState = 3;
+  s->preRenderHUD();
+  EXPECT_EQ(s->hudRequests, SceneGame::HUD_POSITION);
+  s->hudRequests = 0;
+  s->preRenderHUD();
+  EXPECT_EQ(s->hudRequests, 0);
+}
+
 TEST_F(Hud, TheRevNeedleMovesAtMostTwoPerSecondTowardsTheGearsShare) {
   start(0);
   TrackObject* p = s->playerCar;

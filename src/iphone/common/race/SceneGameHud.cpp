@@ -118,7 +118,7 @@ int SceneGame::revNeedleTarget() const {
 
 void SceneGame::preRenderHUD() {
   if (raceState != 3 && raceState != 4 && pauseMenuState == 0) hudRequests |= hudPersistentRequests;
-  if (hud::pursuitFlashTimer(*this) > 0)
+  if (pursuitFlashTimer > 0)
     hudRequests |= HUD_PURSUIT_FLASH;
   else
     hudRequests &= ~HUD_PURSUIT_FLASH;
@@ -192,7 +192,7 @@ void SceneGame::renderHUD(midp::Graphics* g) {
   preRenderHUD();
 
   if (hudRequests & HUD_PURSUIT_FLASH) {
-    const int v = M::Fmul(255, M::Fdiv(hud::pursuitFlashTimer(*this), 1000));
+    const int v = M::Fmul(255, M::Fdiv(pursuitFlashTimer, 1000));
     const int blue = v + 80 < 255 ? v + 80 : 255;
     const int colour = static_cast<int>(0xFF000000u | static_cast<unsigned>(v) << 16 | static_cast<unsigned>(v) << 8 |
                                         static_cast<unsigned>(blue));
@@ -341,7 +341,7 @@ void SceneGame::updateRaceIndicators() {
     for (TrackObject* target : {nearestTargetAhead, nearestTargetBehind}) {
       if (!target || !target->isInitialised() || !target->getCarModel()) continue;
       const int d = target->distanceToPlayer();
-      const bool show = !hud::zoomFocusActive(*this) && (d < 0 ? -d : d) < MAX_VISIBLE_HEALTH_DISTANCE &&
+      const bool show = !zoomFocusActive && (d < 0 ? -d : d) < MAX_VISIBLE_HEALTH_DISTANCE &&
                         eventType != 5 && target->getHealthPercentageF() > 0;
       target->getCarModel()->setVisibilityHealthbar(show);
     }

@@ -5,15 +5,6 @@
 
 namespace hud {
 
-// The pursuit flash's time left (ms); 0 without a flash.
-template <class S>
-int pursuitFlashTimer(const S& s) {
-  if constexpr (requires { s.pursuitFlashTimer; })
-    return s.pursuitFlashTimer;
-  else
-    return 0;
-}
-
 // The top of the tutorial's message panel (16.16 pixels); the display
 // height without a panel.
 template <class S>
@@ -31,14 +22,6 @@ int nitroReadyTimer(const S& s) {
     return s.nitroReadyTimer;
   else
     return 0;
-}
-
-template <class S>
-bool zoomFocusActive(const S& s) {
-  if constexpr (requires { s.zoomFocusActive; })
-    return s.zoomFocusActive;
-  else
-    return false;
 }
 
 // The running drift's points (16.16).
