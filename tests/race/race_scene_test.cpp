@@ -374,10 +374,12 @@ TEST(RaceSceneStates, WinningStopsTheBoostSound) {
   ASSERT_TRUE(h.launch());
   ASSERT_TRUE(h.runUntil(6, 400));
   SceneGame* s = h.race();
+  // The race start stops it too.
+  const int stopsBefore = h.media->stops(3, 38);
   s->driftBoosting = 1;
   s->raceOutcome = SceneGame::OUTCOME_WON;
   s->endState();
-  EXPECT_EQ(h.media->stops(3, 38), 1);
+  EXPECT_EQ(h.media->stops(3, 38) - stopsBefore, 1);
   EXPECT_FALSE(s->isDriftBoosting());
 }
 

@@ -3,6 +3,7 @@
 // event raced from its start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "field_fixture.h"
@@ -92,7 +93,7 @@ TEST(StartRace, ARestartPutsEveryPerRaceValueBack) {
   }
 }
 
-TEST(StartRace, AChasedownsRacersStartAt875AndTheLastIsTheHiddenTarget) {
+TEST(StartRace, AChasedownsRacersStartAt875AndTheLastIsTheTarget) {
   FieldRace r(4, [](AppEngine* e) {
     Event* ev = e->getCurrentEvent();
     ev->opponentCars = midp::array<int>(2);
@@ -104,14 +105,22 @@ TEST(StartRace, AChasedownsRacersStartAt875AndTheLastIsTheHiddenTarget) {
   ASSERT_TRUE(r.start());
   const std::vector<TrackObject*> field = opponents(r.s);
   ASSERT_EQ(field.size(), 2u);
+  // The field's first update (after the start speed) holds each racer at
+  // its first gear's top until the gearbox has changed up, and its AI sets
+  // the target speed.
+  for (TrackObject* o : field) EXPECT_EQ(o->getSpeedF(), std::min(SceneGame::CHASE_START_SPEED, o->getGearMaxSpeed(0)));
+  EXPECT_EQ(r.s->chaseTarget, field.back());
+  EXPECT_EQ(r.s->eventTimeLimit, r.event()->timeLimit * 1000);
+  // The target is hidden; the same update shows it again while it stands
+  // within 35.0 of the player.
+  r.s->chaseTarget->setVisible(true);
+  r.s->startChase();
+  EXPECT_FALSE(field.back()->isVisible());
+  EXPECT_TRUE(field.front()->isVisible());
   for (TrackObject* o : field) {
     EXPECT_EQ(o->getSpeedF(), SceneGame::CHASE_START_SPEED);
     EXPECT_EQ(o->targetSpeed, SceneGame::CHASE_START_SPEED);
   }
-  EXPECT_EQ(r.s->chaseTarget, field.back());
-  EXPECT_FALSE(field.back()->isVisible());
-  EXPECT_TRUE(field.front()->isVisible());
-  EXPECT_EQ(r.s->eventTimeLimit, r.event()->timeLimit * 1000);
 }
 
 TEST(StartRace, EachGearsRevBandStartsTwoGearsBelow) {

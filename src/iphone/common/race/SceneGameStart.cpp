@@ -96,14 +96,12 @@ void SceneGame::startRace() {
     if (o && o->isInitialised() && o->getFlags(TrackObject::FLAG_COP)) o->deactivateSiren();
   }
 
-  // 18. The order of the field. Its update holds a racer's speed at its
-  // gear's top and shows whatever stands within 35.0, so the chase starts
-  // again after it.
+  // 18. The order of the field. (Its update holds a racer's speed at its
+  // gear's top and shows whatever stands within 35.0.)
   updateTrackObjects(0);
   initTrackObjectOrderArrays();
   sortCarsTrackOrder();
   if (raceOrderCars.length > 0) sortCarsRaceOrder();
-  startChase();
 
   // 19. Headings from the track's at the player; the whole HUD asked for.
   if (playerCar) playerCar->resetPrevWorldPosF();
