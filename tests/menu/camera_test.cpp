@@ -239,6 +239,34 @@ TEST_F(CameraTest, TheWheelViewAimsAtLocator32OrTheFallback) {
   EXPECT_EQ(m()->cameraTarget[2], 17039 + 9175);
 }
 
+TEST_F(CameraTest, FreeLookOpensOnlyOnItsPagesWhileThePageIsActive) {
+  int locked = -1, unlocked = -1;
+  for (int c = 0; c < engine->getNumCarsBuyable(); ++c) (engine->isCarUnlocked(c) ? unlocked : locked) = c;
+  ASSERT_GE(locked, 0);
+  m()->phase = 1;
+  for (int state = 0; state < SceneMenu::STATE_COUNT; ++state) {
+    m()->state = state;
+    const bool page = state == 13 || state == 14 || state == 15 || state == 20 || state == 22 || state == 23 ||
+                      (state >= 25 && state <= 33);
+    if (state == 8 || state == 21) continue;
+    EXPECT_EQ(m()->isInFreeLookMenu(), page) << state;
+  }
+  m()->state = 25;
+  m()->phase = 0;
+  EXPECT_FALSE(m()->isInFreeLookMenu()) << "entering";
+  m()->phase = 2;
+  EXPECT_FALSE(m()->isInFreeLookMenu()) << "leaving";
+  // The buy pages: only for a car that is unlocked.
+  m()->phase = 1;
+  for (int state : {8, 21}) {
+    m()->state = state;
+    m()->garage.loadCar(locked);
+    EXPECT_FALSE(m()->isInFreeLookMenu()) << state;
+    m()->garage.loadCar(unlocked);
+    EXPECT_TRUE(m()->isInFreeLookMenu()) << state;
+  }
+}
+
 class FreeLookTest : public CameraTest {
  protected:
   void SetUp() override {

@@ -201,4 +201,28 @@ TEST_F(CarStatsTest, UpgradesLeftInTheSelectedGroup) {
   EXPECT_FALSE(m()->selectedUpgradesLeft());
 }
 
+TEST_F(CarStatsTest, ThePerformancePanelOpensRidesItsSlideAndCloses) {
+  QuadEffectManager& quads = engine->quadEffectManager;
+  m()->initCarUpgradeStats(0);
+  EXPECT_EQ(m()->carStatPanel, 1);
+  EXPECT_EQ(m()->carStatPanelState, SceneMenu::CAR_STAT_OPENING);
+  EXPECT_TRUE(quads.getGroupVisible(20));
+  // The slide has stopped: open.
+  m()->updateCarStats(33);
+  EXPECT_EQ(m()->carStatPanelState, SceneMenu::CAR_STAT_OPEN);
+  // An entry while open only refreshes the bars.
+  m()->carStatPanel = 1;
+  for (int g = 0; g < 3; ++g) setRange(g, value(0, g) - 1, value(0, g) + 2);
+  m()->initCarUpgradeStats(0);
+  EXPECT_EQ(m()->carStatPanelState, SceneMenu::CAR_STAT_OPEN);
+  EXPECT_EQ(bar(0, BEST), ONE);
+  // Closing ends closed, both panels hidden.
+  quads.setGroupVisible(19, true);
+  m()->carStatPanelState = SceneMenu::CAR_STAT_CLOSING;
+  m()->updateCarStats(33);
+  EXPECT_EQ(m()->carStatPanelState, SceneMenu::CAR_STAT_CLOSED);
+  EXPECT_FALSE(quads.getGroupVisible(19));
+  EXPECT_FALSE(quads.getGroupVisible(20));
+}
+
 }  // namespace
