@@ -10,6 +10,7 @@
 #include "Bundle.h"
 #include "iphone/common/track/CarModel.h"
 #include "iphone/generic/ResourceManager.h"
+#include "iphone/microedition/m3g/Group.h"
 #include "iphone/microedition/m3g/Node.h"
 #include "race/camera_fixture.h"
 
@@ -200,6 +201,17 @@ TEST_F(RaceEffects, FiveSparkBurstsAtMostAndOneBurstPerCoolDown) {
     if (scene->trackObjects[i]->getObjectType() == TrackObject::TYPE_EFFECT) last = scene->trackObjects[i];
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(last->getSpeedF(), F(5.0));
+  // Its spark node went into the object's inner group, with the burst.
+  ASSERT_GT(last->getNodes().length, 1);
+  bool placed = false;
+  for (m3g::Node* n : scene->sparkNodes)
+    if (n && n->getParent() == last->getNodes()[1]) {
+      placed = true;
+      auto* g = dynamic_cast<m3g::Group*>(n);
+      ASSERT_NE(g, nullptr);
+      EXPECT_GT(g->getChildCount(), 0);
+    }
+  EXPECT_TRUE(placed);
 }
 
 TEST_F(RaceEffects, AHornCarThatLeftThePoolIsForgottenWithItsHornLeftPlaying) {

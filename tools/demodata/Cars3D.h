@@ -70,5 +70,8 @@ m3g::Node* buildSmokePuff(int kind);
 m3g::Node* buildHealthBar();
 // The marker of race position p (0-7).
 m3g::Node* buildRaceMarker(int p);
+// A collision's spark burst, flying out and fading over clip 13
+// (RaceCamera.cpp).
+m3g::Node* buildSparkBurst();
 
 }  // namespace demodata

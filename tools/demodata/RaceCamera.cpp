@@ -12,11 +12,13 @@
 
 #include "Anim3D.h"
 #include "Areas.h"
+#include "Cars3D.h"
 #include "iphone/generic/Anim3DFileWriter.h"
 #include "iphone/generic/ResourceManager.h"
 #include "iphone/microedition/m3g/AnimationController.h"
 #include "iphone/microedition/m3g/AnimationTrack.h"
 #include "iphone/microedition/m3g/Appearance.h"
+#include "iphone/microedition/m3g/CompositingMode.h"
 #include "iphone/microedition/m3g/Group.h"
 #include "iphone/microedition/m3g/Image2D.h"
 #include "iphone/microedition/m3g/KeyframeSequence.h"
@@ -221,6 +223,82 @@ m3g::Group* buildStartLights() {
   }
   return root;
 }
+
+// ---- Sparks ----
+
+// An animation track of `property` over keys (time, values).
+m3g::AnimationTrack* keyTrack(int property, const std::vector<std::pair<int, std::vector<float>>>& keys,
+                              m3g::AnimationController* controller) {
+  auto* seq = new m3g::KeyframeSequence();
+  const int components = static_cast<int>(keys.front().second.size());
+  seq->setKeyframeSize(static_cast<int>(keys.size()), components);
+  seq->setInterpolation(m3g::KeyframeSequence::LINEAR);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    midp::array<float> v(components);
+    for (int k = 0; k < components; ++k) v[k] = keys[i].second[static_cast<size_t>(k)];
+    seq->setKeyframe(static_cast<int>(i), keys[i].first, v);
+  }
+  seq->setValidRange(0, static_cast<int>(keys.size()) - 1);
+  seq->setDuration(keys.back().first + 1);
+  seq->m_repeatMode = m3g::KeyframeSequence::CONSTANT;
+  auto* t = new m3g::AnimationTrack();
+  t->setKeyframeSequence(seq);
+  t->setController(controller);
+  t->setProperty(property);
+  return t;
+}
+
+}  // namespace
+
+m3g::Node* buildSparkBurst() {
+  // Eight thin additive streaks round the centre (in the spark node's units,
+  // a hundredth of a world unit), flying out and fading over clip 13.
+  auto* burst = new m3g::Group();
+  burst->m_userID = 2012;
+  auto* look = new m3g::Appearance();
+  look->setLayer(1);
+  auto* mode = new m3g::CompositingMode();
+  mode->setBlending(m3g::CompositingMode::ALPHA_ADD);
+  mode->setDepthWriteEnable(false);
+  look->setCompositingMode(mode);
+  std::vector<float> pos, tex;
+  for (int i = 0; i < 8; ++i) {
+    const float a = 0.785398f * static_cast<float>(i);
+    const float c = std::cos(a), s = std::sin(a), w = 0.6f;
+    const float in = 1.0f, out = 7.0f;
+    // A streak from `in` to `out` along its direction, both windings.
+    const float quad[4][3] = {{c * in - s * w, s * in + c * w, 0}, {c * in + s * w, s * in - c * w, 0},
+                              {c * out - s * w, s * out + c * w, 0}, {c * out + s * w, s * out - c * w, 0}};
+    for (int k : {0, 1, 2, 3, 1, 0, 3, 2})
+      for (int j = 0; j < 3; ++j) pos.push_back(quad[k][j]);
+    for (int k = 0; k < 8; ++k) tex.insert(tex.end(), {0.5f, 0.5f});
+  }
+  const int count = static_cast<int>(pos.size() / 3);
+  auto* vb = new m3g::VertexBuffer();
+  auto* p = new m3g::VertexArray(count, 3, m3g::VertexArray::FLOAT);
+  p->set(0, count, pos.data());
+  vb->setPositions(p, 1.0f, static_cast<const float*>(nullptr));
+  auto* t = new m3g::VertexArray(count, 2, m3g::VertexArray::FLOAT);
+  t->set(0, count, tex.data());
+  vb->setTexCoords(0, t, 1.0f, static_cast<const float*>(nullptr));
+  vb->setDefaultColor(static_cast<int>(0xFFFFD060u));
+  midp::array<int> lengths(16);
+  for (int i = 0; i < 16; ++i) lengths[i] = 4;
+  auto* mesh = new m3g::Mesh(vb, new m3g::TriangleStripArray(0, lengths), look);
+  const DemoClip clip = demoClip(13);
+  const int a = clip.startMs(), b = clip.endMs(), mid = a + (b - a) / 4;
+  auto* controller = new m3g::AnimationController();
+  mesh->addAnimationTrack(keyTrack(m3g::AnimationProperty::SCALE,
+                                   {{0, {0.2f, 0.2f, 0.2f}}, {a, {0.2f, 0.2f, 0.2f}}, {mid, {1.0f, 1.0f, 1.0f}},
+                                    {b, {1.6f, 1.6f, 1.6f}}},
+                                   controller));
+  mesh->addAnimationTrack(keyTrack(m3g::AnimationProperty::ALPHA,
+                                   {{0, {0.0f}}, {a, {1.0f}}, {mid, {0.9f}}, {b, {0.0f}}}, controller));
+  burst->addChild(mesh);
+  return burst;
+}
+
+namespace {
 
 // ---- The race's sounds ----
 
