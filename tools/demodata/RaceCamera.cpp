@@ -2,7 +2,8 @@
 // ("animrig_camera.m3g"), whose eye (user id 10 is the target, 11 the eye)
 // moves through every shot on the clip time line, the shots' fade and
 // anchor windows of the clip table, the start lights ("321go_add.m3g" and
-// its texture), and the race's sound set as short generated 16-bit mono
+// its texture), the lightning strikes, the spark burst of the effects file,
+// and the race's sound set as short generated 16-bit mono
 // WAVE files, each recognisable by its shape.
 #include <algorithm>
 #include <cmath>
@@ -222,6 +223,47 @@ m3g::Group* buildStartLights() {
     root->addChild(lit);
   }
   return root;
+}
+
+// ---- Lightning ----
+
+// Strike `variant` (0-3), frame `frame` (0-1): a zigzag bolt of thin quads,
+// seen from both sides, in the sky dome's units (a quarter of a world
+// unit), each variant at its own bearing round the track.
+m3g::Mesh* buildLightning(int variant, int frame) {
+  const float bearing = 0.6f + 1.5707963f * static_cast<float>(variant);
+  const float dist = 120.0f, top = 90.0f, bottom = 20.0f, w = 1.2f + 0.6f * static_cast<float>(frame);
+  const float cx = dist * std::cos(bearing), cz = dist * std::sin(bearing);
+  // Across the bolt, at right angles to the bearing.
+  const float ax = -std::sin(bearing), az = std::cos(bearing);
+  std::vector<float> pos, tex;
+  int strips = 0;
+  float x = 0.0f, y = top;
+  for (int k = 0; k < 6; ++k) {
+    const float nx = x + ((k + variant + frame) % 2 ? 7.0f : -6.0f), ny = y - (top - bottom) / 6.0f;
+    const float quad[4][3] = {{cx + ax * (x - w), y, cz + az * (x - w)}, {cx + ax * (x + w), y, cz + az * (x + w)},
+                              {cx + ax * (nx - w), ny, cz + az * (nx - w)}, {cx + ax * (nx + w), ny, cz + az * (nx + w)}};
+    for (int q : {0, 1, 2, 3, 1, 0, 3, 2})
+      for (int j = 0; j < 3; ++j) pos.push_back(quad[q][j]);
+    for (int q = 0; q < 8; ++q) tex.insert(tex.end(), {0.5f, 0.5f});
+    strips += 2;
+    x = nx;
+    y = ny;
+  }
+  const int count = static_cast<int>(pos.size() / 3);
+  auto* vb = new m3g::VertexBuffer();
+  auto* p = new m3g::VertexArray(count, 3, m3g::VertexArray::FLOAT);
+  p->set(0, count, pos.data());
+  vb->setPositions(p, 1.0f, static_cast<const float*>(nullptr));
+  auto* t = new m3g::VertexArray(count, 2, m3g::VertexArray::FLOAT);
+  t->set(0, count, tex.data());
+  vb->setTexCoords(0, t, 1.0f, static_cast<const float*>(nullptr));
+  midp::array<int> lengths(strips);
+  for (int i = 0; i < strips; ++i) lengths[i] = 4;
+  auto* look = new m3g::Appearance();
+  auto* mesh = new m3g::Mesh(vb, new m3g::TriangleStripArray(0, lengths), look);
+  mesh->m_userID = 47 + 2 * variant + frame;
+  return mesh;
 }
 
 // ---- Sparks ----
@@ -508,6 +550,15 @@ bool writeRaceCamera(const Bundle& bundle) {
   const midp::array<signed char> textureFile = m3g::M3GWriter::write(texture);
   midp::DECREF(texture[0]);
   if (!bundle.writeResource(66, textureFile)) return false;
+  for (int variant = 0; variant < 4; ++variant)
+    for (int frame = 0; frame < 2; ++frame) {
+      midp::array<m3g::Object3D*> bolt(1);
+      bolt[0] = buildLightning(variant, frame);
+      bolt[0]->_incRef();
+      const midp::array<signed char> boltFile = m3g::M3GWriter::write(bolt);
+      midp::DECREF(bolt[0]);
+      if (!bundle.writeResource(47 + 2 * variant + frame, boltFile)) return false;
+    }
   return writeRaceSounds(bundle);
 }
 
