@@ -44,7 +44,8 @@ bool bright(unsigned c) { return (c >> 16) > 0xD0 && ((c >> 8) & 0xFF) > 0xD0 &&
 
 // One racing frame of the event type's HUD: the race loaded, held in the
 // race state with a known speed and gauges.
-platform::gl::Frame racingFrame(RaceHarness& h, int type, const std::function<void(SceneGame*)>& set = {}) {
+platform::gl::Frame racingFrame(RaceHarness& h, int type, const std::function<void(SceneGame*)>& set = {},
+                                int frames = 3) {
   EXPECT_TRUE(h.launch([type](AppEngine* e) { testsupport::pickEventOfType(e, type); }));
   EXPECT_TRUE(h.load());
   SceneGame* s = h.race();
@@ -52,7 +53,7 @@ platform::gl::Frame racingFrame(RaceHarness& h, int type, const std::function<vo
   h.runUntil(SceneGame::MAIN_STATE, 300);
   s->raceState = SceneGame::MAIN_STATE;
   s->pauseMenuState = 0;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < frames; ++i) {
     s->nitroGauge = 75 * ONE;
     if (s->playerCar) s->playerCar->setSpeedF(9 * ONE);
     if (set) set(s);
@@ -105,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(Events, HudFrames,
 
 TEST(HudFrame, TheBustedMeterAndTheCountersFollowTheRace) {
   RaceHarness h;
-  const platform::gl::Frame f = racingFrame(h, 3, [](SceneGame* s) { s->bustedTimer = 4500; });
+  // The meter slides in over 300 ms.
+  const platform::gl::Frame f = racingFrame(h, 3, [](SceneGame* s) { s->bustedTimer = 4500; }, 15);
   ASSERT_EQ(f.width, 480);
   // Half the fill (red, 100 px wide from x 360) is drawn.
   const auto red = [](unsigned c) { return near(c, kRed, 40) || near(c, 0xFF7864, 40); };

@@ -59,6 +59,7 @@ enum Tex : int {
   kTexDriftPanel,
   kTexBustedFrame,
   kTexBustedFill,
+  kTexBustedFlash,
   kTexGapBacking,
   kTexGapLead,
   kTexGapLag,
@@ -187,9 +188,11 @@ std::vector<Quad> quads() {
       {63, 8, kTexTimeBox, kScene, 0, 240, 54, 110, 26, true, kOne},
       // Drift.
       {64, 9, kTexDriftPanel, kScene, 0, 80, 140, 140, 58, true, kOne},
-      // Busted meter, right of the speedometer's column.
-      {66, 10, kTexBustedFrame, kScene, 0, 410, 140, 104, 18, true, kOne},
-      {67, 10, kTexBustedFill, kFill, 1, 410, 140, 100, 12, true, kOne},
+      // Busted meter, right of the speedometer's column: its frame, its fill
+      // and the fill's flash (shown by animation 31).
+      {65, 10, kTexBustedFrame, kScene, 0, 410, 140, 104, 18, true, kOne},
+      {66, 10, kTexBustedFill, kFill, 1, 410, 140, 100, 12, true, kOne},
+      {67, 10, kTexBustedFlash, kFill, 2, 410, 140, 100, 12, true, 0},
       // Highway battle.
       {68, 6, kTexGapBacking, kScene, 0, 240, 22, 208, 22, true, kOne},
       {69, 6, kTexGapLead, kScene, 1, 240, 22, 0, 12, true, kOne},
@@ -198,7 +201,6 @@ std::vector<Quad> quads() {
   // Spare quads of the groups, hidden.
   for (int m : {37, 38, 39, 40}) q.push_back({m, 3, 0, kScene, 0, 0, 0, 8, 8, false, kOne});
   for (int m : {44, 45, 46}) q.push_back({m, 4, 0, kScene, 0, 0, 0, 8, 8, false, kOne});
-  q.push_back({65, 9, 0, kScene, 0, 0, 0, 8, 8, false, kOne});
   return q;
 }
 
@@ -225,8 +227,12 @@ std::vector<Anim> animations() {
   // gauge right; each is 100 px at the end of its range.
   a.push_back({28, {{69, Q::WIDTH}, {69, Q::OFFSET_X}}, {{kGaugeSpan, {0, 0}}, {0, {px(100), px(-50)}}}});
   a.push_back({29, {{70, Q::WIDTH}, {70, Q::OFFSET_X}}, {{kGaugeSpan, {0, 0}}, {0, {px(100), px(50)}}}});
-  // The busted meter's frame dims and comes back once as the event starts.
-  a.push_back({30, {{66, Q::ALPHA}}, {{200, {kOne}}, {200, {kOne / 4}}, {0, {kOne}}}});
+  // The busted meter slides in from the right edge (keyframe 1) and back
+  // out (keyframe 0); its fill flashes with animation 31.
+  a.push_back({30,
+               {{65, Q::OFFSET_X}, {66, Q::OFFSET_X}, {67, Q::OFFSET_X}},
+               {{300, {px(140), px(140), px(140)}}, {0, {0, 0, 0}}}});
+  a.push_back({31, {{66, Q::ALPHA}, {67, Q::ALPHA}}, {{150, {kOne, 0}}, {150, {kOne / 4, kOne}}, {0, {kOne, 0}}}});
   return a;
 }
 
@@ -269,7 +275,13 @@ std::vector<Art> art() {
   add(33, kTexTakeoutCounter, copIcon(false, false));
   add(34, kTexTimeBox, box(128, 32, kInk, kEdge));
   add(35, kTexBustedFrame, frame(128, 16, kRed));
-  add(36, kTexBustedFill, bar(64, 8, rgba(255, 120, 100), kRed));
+  {
+    // The busted meter's fill and its flash, one above the other.
+    Canvas fills(64, 16);
+    fills.paste(bar(64, 8, rgba(255, 120, 100), kRed), 0, 0);
+    fills.paste(bar(64, 8, rgba(255, 250, 220), rgba(255, 200, 120)), 0, 8);
+    a.push_back({36, std::move(fills), {{kTexBustedFill, 0, 0, 64, 8}, {kTexBustedFlash, 0, 8, 64, 8}}});
+  }
   add(37, kTexBountyTotal, box(128, 32, rgba(40, 30, 10, 220), kGold));
   add(38, kTexGapBacking, box(256, 32, kInk, kEdge));
   add(39, kTexGapLag, bar(64, 8, rgba(255, 140, 120), kRed));

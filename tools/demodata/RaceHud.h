@@ -13,13 +13,14 @@
 //   7  lap knock-out: 51-59 standings rows, 60 the player's marker
 //   8  cop takeout and chasedown: 61 target reached, 62 counter (textures
 //      37-40), 63 time box
-//   9  drift: 64 panel, 65 spare
-//  10  busted meter (cop takeout, hot car): 66 frame, 67 fill (scope 512)
+//   9  drift: 64 panel
+//  10  busted meter (cop takeout, hot car): 65 frame, 66 fill and 67 its
+//      flash (both scope 512)
 //
 // Animations: 21 the message box in and out, 23 the rev bar, 25 bounty
 // progress, 26 hot-car progress, 27 the health bar's warning pulse, 28 and
-// 29 the highway gauges, 30 the busted meter's pulse; the gauges run over
-// 65536 ms, posed by time with 16.16 fractions.
+// 29 the highway gauges, 30 the busted meter in and out, 31 its flash;
+// the gauges run over 65536 ms, posed by time with 16.16 fractions.
 #pragma once
 
 #include <vector>
