@@ -251,7 +251,9 @@ TEST(MenuLoading, ColdStartLoadsBehindTheIntroAndLeavesForTheFirstCarPage) {
   // A fresh career has no car: state 7; the loading ran in the intro.
   EXPECT_EQ(h.states(), (std::vector<int>{1, 2, 7}));
   for (const auto& r : h.trace) {
-    if (r.state == 1) EXPECT_EQ(r.progress, 0);
+    if (r.state == 1) {
+      EXPECT_EQ(r.progress, 0);
+    }
   }
   EXPECT_EQ(h.progressSeen().back(), 100);
   EXPECT_EQ(h.menu()->prevState, 2);

@@ -43,6 +43,7 @@ SceneMenu::SceneMenu(AppEngine* e)
 
 SceneMenu::~SceneMenu() {
   stopLoader();
+  releaseMoreGames();
   midp::releaseRef(carCamera);
   midp::releaseRef(carCameraTransform);
   midp::releaseRef(carViewTransform);

@@ -9,6 +9,7 @@
 //   SceneMenu.cpp          construction, start, end, pause and resume, sounds
 //   SceneMenuLoading.cpp   the loader thread and its ten steps
 //   SceneMenuStates.cpp    update, state changes, soft keys, drawing, LAN lobby
+//   SceneMenuMain.cpp      main menu, options, volumes, help, More Games
 //   SceneMenuStandIns.cpp  the pages that are not written yet
 // Frame thread, except run() and the loading steps, and pause and resume
 // (the thread that delivers the application's lifecycle calls).
@@ -171,7 +172,31 @@ class SceneMenu : public Scene {
   void startNewCareer();
   void updateNewCareerTransition(int dt);
 
-  // ---- Main menu, options, help, More Games ----
+  // ---- Main menu, options, help, More Games (SceneMenuMain.cpp) ----
+  static constexpr int MENU_ROOM = 6;
+  static constexpr int MENU_BOTTOM_MARGIN = 40;
+  // Main menu rows (item text, icon texture); the bonus events only after
+  // more than 23 cleared career events.
+  static constexpr int MAIN_MENU_ROWS = 6;
+  static const int MAIN_MENU_ITEMS[MAIN_MENU_ROWS][2];
+  static constexpr int ITEM_MORE_GAMES = 29;
+  static constexpr int ITEM_CAREER = 33;
+  static constexpr int ITEM_BONUS_EVENTS = 477;
+  static constexpr int ITEM_GARAGE = 30;
+  static constexpr int ITEM_OPTIONS = 24;
+  static constexpr int ITEM_HELP = 27;
+  static constexpr int BONUS_CLEARED_EVENTS = 23;
+  // Options items.
+  static constexpr int ITEM_CAR_MARKERS = 89;
+  static constexpr int ITEM_UNITS = 465;
+  static constexpr int ITEM_SOUND = 87;
+  static constexpr int ITEM_PROLOGUE = 90;
+  static constexpr int ITEM_NEW_CAREER = 233;
+  static constexpr int ITEM_ABOUT = 26;
+  static constexpr int SOUND_BACK_FROM_MAP = 10;
+  static constexpr int TAP_MARKER_ANIM = 124;
+  static constexpr int TAP_MARKER_GROUP = 56;
+  static constexpr int MORE_GAMES_DELAY_MS = 50;
   void initMenuMain();
   void initStateMainMenu();
   void updateMainMenu(int dt);
@@ -181,6 +206,13 @@ class SceneMenu : public Scene {
   void updateHelpAbout(int dt);
   void initMoreGames();
   void updateMoreGames(int dt);
+  // An icon menu page's update (13, 14): `ready` lets phase 2 enter the
+  // next state once the menu has closed.
+  void updateIconMenuPage(int dt, bool ready);
+  // The module is starting or shown.
+  bool moreGamesActive() const;
+  // Cancels the launch timer and drops the task and the timer.
+  void releaseMoreGames();
 
   // ---- Career map and event select ----
   void initMapScreen();

@@ -50,18 +50,6 @@ void SceneMenu::transitionToNextStartupState() { stateTransitionOut(engine->rmsG
 void SceneMenu::startNewCareer() {}
 void SceneMenu::updateNewCareerTransition(int) {}
 
-// ---- Main menu, options, help, More Games ----
-
-void SceneMenu::initMenuMain() {}
-void SceneMenu::initStateMainMenu() {}
-void SceneMenu::updateMainMenu(int) {}
-void SceneMenu::initStateOptions() {}
-void SceneMenu::updateOptions(int) {}
-void SceneMenu::updateOptionsSound(int) {}
-void SceneMenu::updateHelpAbout(int) {}
-void SceneMenu::initMoreGames() {}
-void SceneMenu::updateMoreGames(int) {}
-
 // ---- Career map and event select ----
 
 void SceneMenu::initMapScreen() {}
