@@ -467,3 +467,30 @@ TEST_F(Fades, ManagerWaitsForItsFadesWhenDestroyed) {
 }
 
 }  // namespace
+
+// An id outside the tables (a car without a sound answers -1) names no
+// player: every call is a no-op or answers nothing, and slot 0 is untouched.
+TEST(MediaManager, IdsOutsideTheTablesNameNoPlayer) {
+  TestManager mm;
+  FakePlayer* p = mm.put(0, 0, Player::STARTED);
+  const int groups = mm.groupCount();
+  const std::pair<int, int> bad[] = {{0, MediaManager::MEDIA_COUNT}, {-1, 0}, {groups, 0}, {0, -2}};
+  for (auto [g, m] : bad) {
+    EXPECT_FALSE(mm.loadMedia(g, m, 0)) << g << " " << m;
+    mm.playMedia(g, m, 100);
+    mm.setMediaVolume(g, m, 50);
+    EXPECT_EQ(mm.getMediaVolume(g, m), 0);
+    EXPECT_FALSE(mm.isMediaPlaying(g, m));
+    EXPECT_FALSE(mm.isMediaPlayingOrQueued(g, m));
+    mm.stopMedia(g, m);
+    mm.freeMedia(g, m);
+  }
+  // A single sound id of -1 is not "every sound".
+  EXPECT_FALSE(mm.isMediaPlaying(0, -1));
+  mm.setGroupVolume(groups, 0.5f);
+  EXPECT_EQ(mm.getGroupVolume(groups), 0.0f);
+  mm.setGroupEnabled(-1, false);
+  EXPECT_FALSE(mm.isGroupEnabled(-1));
+  EXPECT_TRUE(mm.isMediaPlaying(0, 0));
+  EXPECT_EQ(p->state.load(), Player::STARTED);
+}

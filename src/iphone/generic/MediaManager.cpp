@@ -161,8 +161,15 @@ void MediaManager::setMediaFileNameLookup(MediaFileNameLookup lookup) {
 
 const char* MediaManager::mediaFileName(int media) { return g_mediaFileName.load()(media); }
 
+bool MediaManager::validSlot(int g, int m) const { return g >= 0 && g < m_groups && m >= 0 && m < MEDIA_COUNT; }
+
+midp::Player* MediaManager::slotPlayer(int g, int m) const {
+  return validSlot(g, m) ? groupPlayers->elementAt(g)->elementAt(m) : nullptr;
+}
+
 void MediaManager::storePlayer(int g, int m, midp::Player* player) {
   std::lock_guard<std::recursive_mutex> hold(m_slotLock);
+  if (!validSlot(g, m)) return;
   midp::VectorSE<midp::Player>* slots = groupPlayers->elementAt(g);
   if (player) player->_incRef();
   midp::Player* old = slots->m_elementData[m];
@@ -172,13 +179,14 @@ void MediaManager::storePlayer(int g, int m, midp::Player* player) {
 
 midp::Player* MediaManager::holdPlayer(int g, int m) const {
   std::lock_guard<std::recursive_mutex> hold(m_slotLock);
-  midp::Player* p = groupPlayers->elementAt(g)->elementAt(m);
+  midp::Player* p = slotPlayer(g, m);
   if (p) p->_incRef();
   return p;
 }
 
 void MediaManager::holdPlayers(int g, int m, Held& out) const {
   std::lock_guard<std::recursive_mutex> hold(m_slotLock);
+  if (g < 0 || g >= m_groups || m < -1 || m >= MEDIA_COUNT) return;
   midp::VectorSE<midp::Player>* slots = groupPlayers->elementAt(g);
   int first = m < 0 ? 0 : m;
   int last = m < 0 ? MEDIA_COUNT - 1 : m;
@@ -196,12 +204,13 @@ void MediaManager::setMusicGroup(int g) { musicGroup.store(g); }
 
 void MediaManager::setGroupEnabled(int g, bool enabled) {
   std::lock_guard<std::recursive_mutex> hold(m_slotLock);
+  if (g < 0 || g >= m_groups) return;
   groupEnabled[g] = enabled;
 }
 
 bool MediaManager::isGroupEnabled(int g) {
   std::lock_guard<std::recursive_mutex> hold(m_slotLock);
-  return groupEnabled[g];
+  return g >= 0 && g < m_groups && groupEnabled[g];
 }
 
 bool MediaManager::loadMedia(int g, int m, int) {
@@ -223,6 +232,7 @@ bool MediaManager::loadMedia(int g, int m, int) {
 }
 
 void MediaManager::freeMedia(int g, int m) {
+  if (g < 0 || g >= m_groups || m < -1 || m >= MEDIA_COUNT) return;
   int first = m < 0 ? 0 : m;
   int last = m < 0 ? MEDIA_COUNT - 1 : m;
   for (int i = first; i <= last; ++i) {
@@ -250,7 +260,7 @@ void MediaManager::playMedia(int g, int m, int volume) {
   {
     std::lock_guard<std::recursive_mutex> hold(m_slotLock);
     p = holdPlayer(g, m);
-    enabled = groupEnabled[g];
+    enabled = p && groupEnabled[g];
   }
   if (!p) return;
   if (p->state.load() != midp::Player::STARTED && enabled) {
@@ -296,19 +306,19 @@ void MediaManager::stopAllMedia() {
 
 bool MediaManager::isMediaPlaying(int g, int m) const {
   std::lock_guard<std::recursive_mutex> hold(m_slotLock);
-  midp::Player* p = groupPlayers->elementAt(g)->elementAt(m);
+  midp::Player* p = slotPlayer(g, m);
   return p && p->state.load() == midp::Player::STARTED;
 }
 
 bool MediaManager::isMediaQueued(int g, int m) const {
   std::lock_guard<std::recursive_mutex> hold(m_slotLock);
-  midp::Player* p = groupPlayers->elementAt(g)->elementAt(m);
+  midp::Player* p = slotPlayer(g, m);
   return p && p->state.load() == midp::Player::PREFETCHED;
 }
 
 bool MediaManager::isMediaPlayingOrQueued(int g, int m) const {
   std::lock_guard<std::recursive_mutex> hold(m_slotLock);
-  midp::Player* p = groupPlayers->elementAt(g)->elementAt(m);
+  midp::Player* p = slotPlayer(g, m);
   if (!p) return false;
   int s = p->state.load();
   return s == midp::Player::STARTED || s == midp::Player::PREFETCHED;
@@ -325,6 +335,7 @@ void MediaManager::setVolume(float v) {
 }
 
 void MediaManager::applyGroupVolume(int g) {
+  if (g < 0 || g >= m_groups) return;
   Held held;
   std::vector<int> levels;
   {
@@ -343,6 +354,7 @@ void MediaManager::applyGroupVolume(int g) {
 float MediaManager::getVolume() const { return masterVolume.load(); }
 
 void MediaManager::setGroupVolume(int g, float v) {
+  if (g < 0 || g >= m_groups) return;
   mutex->lock();
   {
     std::lock_guard<std::recursive_mutex> hold(m_slotLock);
@@ -354,10 +366,11 @@ void MediaManager::setGroupVolume(int g, float v) {
 
 float MediaManager::getGroupVolume(int g) const {
   std::lock_guard<std::recursive_mutex> hold(m_slotLock);
-  return groupVolumes[g];
+  return g >= 0 && g < m_groups ? groupVolumes[g] : 0.0f;
 }
 
 void MediaManager::setMediaVolume(int g, int m, int v) {
+  if (g < 0 || g >= m_groups || m < -1 || m >= MEDIA_COUNT) return;
   mutex->lock();
   int clamped = clampi(v, 0, 100);
   Held held;
@@ -377,7 +390,7 @@ void MediaManager::setMediaVolume(int g, int m, int v) {
 
 int MediaManager::getMediaVolume(int g, int m) const {
   std::lock_guard<std::recursive_mutex> hold(m_slotLock);
-  return mediaVolumes[g][m];
+  return validSlot(g, m) ? mediaVolumes[g][m] : 0;
 }
 
 void MediaManager::setMusicVolume(float v) {

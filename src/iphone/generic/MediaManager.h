@@ -159,6 +159,9 @@ class MediaManager {
   // with a reference the caller releases; taken under m_slotLock.
   void holdPlayers(int g, int m, Held& out) const;
   midp::Player* holdPlayer(int g, int m) const;
+  // Slot (g, m) exists; ids outside the tables name no player.
+  bool validSlot(int g, int m) const;
+  midp::Player* slotPlayer(int g, int m) const;
   float classVolume(int g) const;
   // Sets the loaded players of group g to the levels of the stored master,
   // group, class and media volumes; called with `mutex` held.
