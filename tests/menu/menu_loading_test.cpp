@@ -274,24 +274,38 @@ TEST(MenuLoaderThread, EndingTheSceneWhileTheLoaderRunsOrNapsJoinsIt) {
   for (bool paused : {false, true}) {
     SCOPED_TRACE(paused);
     MenuHarness h(false);
-    std::atomic<bool> inStep{false};
+    // Step 3 holds until the test lets it go (or two seconds pass).
+    std::atomic<bool> inStep{false}, release{false};
     std::atomic<int> stepsRun{0};
     h.configureMenu = [&](SceneMenu* menu) {
       menu->beforeLoadStep = [&](int step) {
         ++stepsRun;
         if (step != 3) return;
         inStep = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        for (int i = 0; i < 2000 && !release.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       };
     };
     ASSERT_TRUE(h.launch(13));
     SceneMenu* m = h.menu();
     ASSERT_TRUE(h.runUntil([&] { return inStep.load(); }, 200));
-    if (paused) m->pause();
+    std::thread releaser;
+    if (paused) {
+      // Parked after step 3: the loader naps.
+      m->pause();
+      release = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } else {
+      // Still in step 3 when the end asks it to stop.
+      releaser = std::thread([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        release = true;
+      });
+    }
     const auto start = std::chrono::steady_clock::now();
     m->end();
-    // Joined at once, not after a nap.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(600));
+    // Joined once the step is over, not after a nap.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(700));
+    if (releaser.joinable()) releaser.join();
     EXPECT_EQ(m->loaderThread, nullptr);
     EXPECT_LT(m->loadingProgress.load(), 100);
     EXPECT_EQ(stepsRun.load(), 4);  // steps 0 to 3
