@@ -4,6 +4,7 @@
 // keeps the frames as PNG files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -104,15 +105,23 @@ INSTANTIATE_TEST_SUITE_P(Events, HudFrames,
                                            ),
                          [](const ::testing::TestParamInfo<Panel>& i) { return "type" + std::to_string(i.param.type); });
 
-TEST(HudFrame, TheBustedMeterAndTheCountersFollowTheRace) {
+TEST(HudFrame, TheBustedMetersFillShowsItsShareOfNineSeconds) {
   RaceHarness h;
-  // The meter slides in over 300 ms.
   const platform::gl::Frame f = racingFrame(h, 3, [](SceneGame* s) { s->bustedTimer = 4500; }, 15);
   ASSERT_EQ(f.width, 480);
-  // Half the fill (red, 100 px wide from x 360) is drawn.
+  // Where the meter stands now (it slides in) and the share the police
+  // rules left it at.
+  const SceneGame* s = h.race();
+  QuadEffectManager& q = h.game.engine()->quadEffectManager;
+  const int left = q.getMeshLeft(67), w = q.getMeshWidth(67), y = q.getMeshY(67);
+  const int share = w * std::clamp(s->bustedTimer, 0, 9000) / 9000;
+  ASSERT_GT(share, 10);
+  ASSERT_LT(share, w - 10);
   const auto red = [](unsigned c) { return near(c, kRed, 40) || near(c, 0xFF7864, 40); };
-  EXPECT_GT(count(f, {362, 136, 46, 8}, red), 100);
-  EXPECT_LT(count(f, {412, 136, 46, 8}, red), 20);
+  const int shown = std::min(share, 480 - left) - 4;
+  EXPECT_GT(count(f, {left + 2, y - 3, shown, 6}, red), shown * 4);
+  if (left + share + 2 < 480)
+    EXPECT_LT(count(f, {left + share + 2, y - 3, std::min(w - share - 2, 478 - left - share), 6}, red), 10);
 }
 
 }  // namespace

@@ -235,8 +235,9 @@ class MiniMapFrame : public ::testing::Test {
     midp::DECREF(keep);
   }
 
-  testsupport::GameHarness game;
+  // The log outlives the game, whose scenes write to it until it ends.
   enginetest::SceneLog log;
+  testsupport::GameHarness game;
   enginetest::RecordingScene* scene = nullptr;
 };
 
