@@ -212,7 +212,12 @@ class RaceHarness {
     if (controller) controller(*this);
     for (const InputRow& row : inputs)
       if (row.frame == frameNo + 1) applyInput(row);
-    game.frame(DT);
+    if (paint) {
+      game.frame(DT);
+    } else if (AppEngine* e = game.engine()) {
+      e->update(DT);
+      e->releaseDeferred();
+    }
     clockMs += DT;
     ++frameNo;
     SceneGame* s = race();
@@ -285,6 +290,9 @@ class RaceHarness {
   bool touching = false;
   // Runs before every frame (scripted touches, tilt, answers).
   std::function<void(RaceHarness&)> controller;
+  // False: frames update the game without drawing it (whole races run
+  // faster; nothing of the race's logic waits on the drawing).
+  bool paint = true;
   RecordingMediaManager* media = nullptr;  // owned by the engine
   std::vector<TraceRow> trace;
   int frameNo = 0;
