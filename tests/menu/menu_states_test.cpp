@@ -251,11 +251,16 @@ TEST_F(MenuStates, TheDelayedSoundWaitsUnderAConfirmOrAMessage) {
   m->confirmId = 5;
   h.frames(10);
   m->confirmId = -1;
-  m->smsOpen = true;
+  m->showSms(432, 6, 5);
+  ASSERT_TRUE(m->smsOpen);
   h.frames(10);
+  EXPECT_TRUE(m->smsOpen);
   EXPECT_EQ(m->delayedSoundTime, 100);
   EXPECT_EQ(h.played(SceneMenu::SOUND_GROUP, sound), 0);
-  m->smsOpen = false;
+  e->clearWindow(true);
+  h.frame();
+  ASSERT_FALSE(m->smsOpen);
+  m->delayedSoundTime = 100;
   // 100 - 3 x 33 = 1 is not below 1: the fourth frame plays it, once.
   h.frames(3);
   EXPECT_EQ(h.played(SceneMenu::SOUND_GROUP, sound), 0);
@@ -340,9 +345,9 @@ TEST(MenuStartStates, EachStateEnteredByItsStartParameterRendersFrames) {
       continue;
     }
     ASSERT_EQ(h.menu(), m);
-    // 37 and 38 show the map; 10 to 12 go on to the main menu once their
-    // message (not shown yet) is closed.
-    const int shown = s == 37 || s == 38 ? 34 : s >= 10 && s <= 12 ? 13 : s;
+    // 37 and 38 show the map; 11 and 12 asked for the main menu on entry
+    // and show their message over it.
+    const int shown = s == 37 || s == 38 ? 34 : s == 11 || s == 12 ? 13 : s;
     EXPECT_EQ(m->state, shown);
   }
   // The exit state last: it ends the game.

@@ -10,6 +10,7 @@
 //   SceneMenuLoading.cpp   the loader thread and its ten steps
 //   SceneMenuStates.cpp    update, state changes, soft keys, drawing, LAN lobby
 //   SceneMenuMain.cpp      main menu, options, volumes, help, More Games
+//   SceneMenuMessages.cpp  text messages
 //   SceneMenuStandIns.cpp  the pages that are not written yet
 // Frame thread, except run() and the loading steps, and pause and resume
 // (the thread that delivers the application's lifecycle calls).
@@ -226,7 +227,9 @@ class SceneMenu : public Scene {
   void updateEventSelectPlayMovie(int dt);
   void startRace(int type, bool resume);
 
-  // ---- Text messages, leaderboard, game complete ----
+  // ---- Text messages (SceneMenuMessages.cpp), leaderboard, game complete ----
+  // The message window's page-turn animation.
+  static constexpr int SMS_PAGE_ANIM = 98;
   // True while a text-message window is active.
   bool updateSMS(int dt);
   void checkSmsMessage(int k);

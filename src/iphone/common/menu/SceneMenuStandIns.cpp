@@ -1,9 +1,8 @@
 // The menu's pages that are not written yet: each does nothing, except
 // that the cold start carries on from the logo through the intro (which
 // runs the loading) to the main menu, or the first car's page when the
-// career has no car; a confirm records its id; an open text message holds
-// the scene; the career map entered after a race reports itself as the
-// map.
+// career has no car; a confirm records its id; the career map entered
+// after a race reports itself as the map.
 #include "iphone/common/engine/AppEngine.h"
 #include "iphone/common/menu/SceneMenu.h"
 
@@ -69,10 +68,6 @@ void SceneMenu::startRace(int, bool) {}
 
 // ---- Text messages, leaderboard, game complete ----
 
-bool SceneMenu::updateSMS(int) { return smsOpen; }
-void SceneMenu::checkSmsMessage(int) {}
-void SceneMenu::showSms(int, int, int) {}
-void SceneMenu::updateBuyCarInitialSms(int) {}
 void SceneMenu::initLeaderboard() {}
 void SceneMenu::updateLeaderboard(int) {}
 void SceneMenu::renderLeaderboard(midp::Graphics*) {}
