@@ -217,3 +217,12 @@ TEST(FieldModels, TheNitroLevelPicksTheFlames) {
     EXPECT_NE(r.s->nitroTemplates[0]->m_userID, r.s->nitroTemplates[3]->m_userID);
   }
 }
+
+TEST(FieldModels, AHotCarOutsideTheCarTableLeavesThePlayerWithoutACar) {
+  FieldRace r(5, [](AppEngine* e) { e->getCurrentEvent()->playerCar = 99; });
+  ASSERT_TRUE(r.s && r.s->playerCarModel);
+  EXPECT_FALSE(r.s->playerCarModel->isLoaded());
+  EXPECT_TRUE(r.start());
+  EXPECT_EQ(r.s->playerCar, nullptr);
+  EXPECT_EQ(r.s->gearLowerSpeeds.length, 0);
+}

@@ -23,8 +23,9 @@ void withNitro(AppEngine* e, int car, int level) {
   e->setCarNowRacingParameters();
 }
 
-int obstacles(SceneGame* s) {
-  return static_cast<int>(fieldtest::objects(s, [](TrackObject* o) { return o->getFlags(TrackObject::FLAG_OBSTACLE); }).size());
+// Objects the track's placements made (obstacles and placed cars).
+int placedObjects(SceneGame* s) {
+  return static_cast<int>(fieldtest::objects(s, [](TrackObject* o) { return o->getObjectRefId() >= 0; }).size());
 }
 
 }  // namespace
@@ -47,7 +48,8 @@ TEST(StartRace, ARestartPutsEveryPerRaceValueBack) {
   FieldRace r(0);
   ASSERT_TRUE(r.start());
   SceneGame* s = r.s;
-  const int placed = obstacles(s);
+  const int placed = placedObjects(s);
+  ASSERT_GT(placed, 0) << "the circuit's start has placed objects";
   for (int restart = 0; restart < 2; ++restart) {
     // What a race leaves behind.
     s->nitroGauge = 0;
@@ -87,7 +89,7 @@ TEST(StartRace, ARestartPutsEveryPerRaceValueBack) {
     EXPECT_EQ(s->messagesPending, 0);
     EXPECT_EQ(r.h.media->count(2, SceneGame::SPEEDBREAKER_END_SOUND) - endSounds, restart == 0 ? 1 : 0)
         << "the speedbreaker's end sound plays once, only when it was on";
-    EXPECT_EQ(obstacles(s), placed) << "the placed obstacles are back";
+    EXPECT_EQ(placedObjects(s), placed) << "the placed objects are back";
     EXPECT_EQ(opponents(s).size(), static_cast<size_t>(r.event()->opponentCars.length));
     for (TrackObject* o : opponents(s)) EXPECT_EQ(o->getCarModel()->isActive(), true);
   }
