@@ -117,11 +117,11 @@ class SceneGame : public Scene, public SceneGameServices {
   bool inMainState() override { return raceState == MAIN_STATE; }
   bool isSlipstreaming() override { return slipstreamState != 0; }
   bool isSlipstreamBoosting() override { return slipstreamState == 2; }
-  void startSlipstreaming(TrackObject*) override {}
-  void stopSlipstreaming() override {}
+  void startSlipstreaming(TrackObject* target) override;
+  void stopSlipstreaming() override;
   bool isDriftBoosting() override { return driftBoosting != 0; }
   int getBoostAnimTime() override { return boostAnim ? boostAnim->animTime : 0; }
-  void playerStoppedBoost() override {}
+  void playerStoppedBoost() override;
   int getPlayerCarSteeringAngleF() const override { return steeringAngle; }
   bool isSteering(int mask) override;
   void startPursuit(TrackObject* car) override;
@@ -147,7 +147,8 @@ class SceneGame : public Scene, public SceneGameServices {
   void decRacerCount() override { --racerCount; }
   int addBountyScore(int objectType) override;
   void setStaticSoundPositions(float x, float y, float z, float vx, float vy, float vz) override;
-  void updatePlayerCarSkidSoundEffects(int, bool, bool, bool, bool, bool) override {}
+  void updatePlayerCarSkidSoundEffects(int dt, bool spinning, bool skidA, bool skidB, bool sidewalkA,
+                                       bool sidewalkB) override;
   void destroyTrackObjectAssets(TrackObject* object) override;
   TrackObject* createObject(int type, int appearance, int distance, int lateral) override;
   int getDriftState() const override { return driftState; }
@@ -728,6 +729,105 @@ class SceneGame : public Scene, public SceneGameServices {
   int lightningElapsed = 0;  // ms, or calls in state 0
   int lightningDuration = 0;  // ms
   int lightningStrike = -1;
+
+  // ---- Style: nitro, speedbreaker and slipstream; style points and the drift mini-game; the tutorial ----
+  static constexpr int NITRO_DRAIN = 0x10A8F5;      // 16.66 per second
+  static constexpr int NITRO_REFILL = 0x8CCC;       // 0.55 per second
+  static constexpr int NITRO_CAP_FULL = 100 << 16;
+  static constexpr int NITRO_CAP_HALF = 50 << 16;
+  static constexpr int NITRO_READY_CUE = 3000;      // ms
+  static constexpr int SPEEDBREAKER_DRAIN = 1835;   // 0.028 per ms
+  static constexpr int SPEEDBREAKER_REFILL = 327;   // 0.005 per ms
+  static constexpr int SPEEDBREAKER_RECHARGE_DELAY = 1000;  // ms
+  static constexpr int SLIPSTREAM_MAXDIST = 4 << 16;
+  static constexpr int SLIPSTREAM_MAXLATDIST = 0x6666;  // 0.4
+  static constexpr int SLIPSTREAM_MIN_SPEED = 0x28000;  // 2.5
+  static constexpr int SLIPSTREAM_FOLLOW_TIME = 3500;   // ms
+  static constexpr int SLIPSTREAM_BOOST_TIME = 3000;    // ms
+  static constexpr int SLIPSTREAM_SOUND = 138;
+  static constexpr int STYLE_CATEGORIES = 9;
+  static constexpr int DRIFT_MIN_SPEED = 0x3C000;  // 3.75
+  static constexpr int DRIFT_PAY_TIME = 1500;      // ms
+  static constexpr int DRIFT_FLICK_DEGREES = 23;
+  static constexpr int DRIFT_TRIGGER_COOLDOWN = 400;  // ms
+  static constexpr int DRIFT_CORNER_AHEAD = 4 << 16;
+  static constexpr int DRIFT_ZONE_REACH = 0x48000;    // 4.5
+  static constexpr int DRIFT_END_STOP_TIME = 700;     // ms
+  static constexpr int DRIFT_SCORE_ANIM = 22;
+  static constexpr int TUTORIAL_PANEL_MIN = 35;        // px
+  static constexpr int TUTORIAL_SLIDE = 4587520;       // 70.0 px per 1,024 ms
+  static constexpr int TUTORIAL_SLIDE_FAST = 9175040;  // 140.0
+  static constexpr int TUTORIAL_TILT_ANIM = 24;
+
+  // Nitro, speedbreaker and slipstream.
+  void updateBoost(int dt);
+  // The speedbreaker gauge's step of a frame (real dt).
+  void updateSpeedbreaker(int dt);
+  void updateSlipstreaming(int dt);
+  // The nitro gauge's cap for this race and car.
+  int nitroCap() const;
+
+  // Style points and the drift mini-game.
+  // A category's row, label and points (the lead share and the drift score
+  // come from the race); row -1 for a category outside the table.
+  struct StyleAward {
+    int row = -1, label = 0, points = 0;
+  };
+  StyleAward styleAward(int category) const;
+  void registerStylePoints(int category);
+  void resolveStylePointsOnFinishedLap();
+  void setNearMissTarget(TrackObject* car);
+  void updateNearMissStylePoints();
+  void updateDriftTriggering(int dt);
+  void startDriftMiniGame();
+  void updateDriftMiniGame(int dt);
+  void updateDriftMiniGameNeedle(int dt);
+  void endDriftMiniGame();
+  void cancelDriftMiniGame();
+  void startDriftMiniGameDisplaySlide();
+  // The car at a corner (the flick's test) and within a zone of a change of
+  // corner direction, at spline distance d.
+  bool driftAtCorner(int d) const;
+  bool driftZoneAt(int d) const;
+
+  // The tutorial.
+  void tutorialStateTransition(int step);
+  void updateTutorial(int dt);
+  void updateTutorialMessage(int dt);
+  void renderTutorialMessage(midp::Graphics* g);
+  // The panel's height (px) for the wrapped message.
+  int tutorialPanelHeight();
+  void showTutorialMessage(int textId);
+
+  // Nitro and slipstream state.
+  bool boostStarted = false;
+  int nitroReadyTimer = 0;  // ms
+  AnimPlayer3D boostEffectAnim{clips};
+  TrackObject* slipstreamTarget = nullptr;
+  int slipstreamTimer = 0;    // ms
+  int slipstreamElapsed = 0;  // ms
+
+  // Style points and the drift mini-game (driftFilterA smooths the wobble,
+  // driftFilterB blends steering into the drift).
+  int raceStylePoints = 0;
+  TrackObject* nearMissTarget = nullptr;
+  int driftTriggerCooldown = 0;  // ms
+  int driftTime = 0;             // ms
+  int driftTiltAtStart = 0;      // 16.16
+  int driftNoiseTimer = 0;       // ms
+  bool driftInZone = false;
+  int driftEndStopTime = 0;  // ms
+  int driftScore = 0;        // 16.16
+  int tyreSpinLevel = 0, tyreSkidLevel = 0, tyreAsphaltLevel = 0, tyreSidewalkLevel = 0;  // 16.16
+
+  // The tutorial.
+  int tutorialTimer = 2000;  // ms, negative expired
+  bool tutorialStepDone = false;
+  TrackObject* tutorialOpponent = nullptr;
+  int tutorialMessage = -1;
+  int tutorialNextMessage = -1;
+  int tutorialPanelY = 0;  // 16.16 px
+  int tutorialPanelPhase = 0;  // 0 rising, 1 up, 2 sinking
 
  private:
   void loadStep1World();
