@@ -11,6 +11,7 @@
 //   SceneMenuStates.cpp    update, state changes, soft keys, drawing, LAN lobby
 //   SceneMenuMain.cpp      main menu, options, volumes, help, More Games
 //   SceneMenuMessages.cpp  text messages
+//   SceneMenuLeaderboard.cpp  the leaderboard and the game-complete page
 //   SceneMenuStandIns.cpp  the pages that are not written yet
 // Frame thread, except run() and the loading steps, and pause and resume
 // (the thread that delivers the application's lifecycle calls).
@@ -235,6 +236,28 @@ class SceneMenu : public Scene {
   void checkSmsMessage(int k);
   void showSms(int textId, int a, int b);
   void updateBuyCarInitialSms(int dt);
+  // (SceneMenuLeaderboard.cpp) The leaderboard: eight rows a page, in the
+  // table's panel mesh; page 3 is the bonus sector's.
+  static constexpr int LEADERBOARD_ROWS = 8;
+  static constexpr int LEADERBOARD_PANEL_MESH = 361;
+  static constexpr int LEADERBOARD_IN_ANIM = 120;
+  static constexpr int LEADERBOARD_KEYS_ANIM = 96;
+  static constexpr int LEADERBOARD_BONUS_SECTOR = 3;
+  // Game complete: the text panel slides in at 900 pixels per 1024 ms.
+  static constexpr int GAME_COMPLETE_GROUP = 12;
+  static constexpr int GAME_COMPLETE_PANEL_MESH = 80;
+  static constexpr int GAME_COMPLETE_PANEL_Y = 10;  // raw 16.16
+  static constexpr int GAME_COMPLETE_ANIM = 34;
+  static constexpr int GAME_COMPLETE_TEXT = 497;
+  static constexpr int GAME_COMPLETE_FONT = 11;
+  static constexpr int GAME_COMPLETE_WRAP = 340;
+  static constexpr int GAME_COMPLETE_SPEED = 900 << 16;
+  static constexpr int GAME_COMPLETE_WAIT_MS = 1000;
+  static constexpr int GAME_COMPLETE_KEY_WAIT_MS = 700;
+  // The events the leaderboard lists, and the (sector, event) of one.
+  int leaderboardEventCount() const;
+  bool leaderboardEvent(int index, int* sector, int* event) const;
+  void placeGameCompletePanel(int x);
   void initLeaderboard();
   void updateLeaderboard(int dt);
   void renderLeaderboard(midp::Graphics* g);

@@ -66,16 +66,6 @@ void SceneMenu::resetEventSelectTrackDisplay() {}
 void SceneMenu::updateEventSelectPlayMovie(int) {}
 void SceneMenu::startRace(int, bool) {}
 
-// ---- Text messages, leaderboard, game complete ----
-
-void SceneMenu::initLeaderboard() {}
-void SceneMenu::updateLeaderboard(int) {}
-void SceneMenu::renderLeaderboard(midp::Graphics*) {}
-void SceneMenu::initGameComplete() {}
-void SceneMenu::updateGameComplete(int) {}
-void SceneMenu::renderGameComplete(midp::Graphics*) {}
-void SceneMenu::uninitGameComplete() {}
-
 // ---- Touch input, choices and confirms ----
 
 void SceneMenu::pointerDragged(int, int, int) {}
