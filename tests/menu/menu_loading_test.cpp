@@ -245,7 +245,11 @@ TEST(MenuLoading, SoundsPriceLabelAndPoolStrings) {
 
 TEST(MenuLoading, ColdStartLoadsBehindTheIntroAndLeavesForTheFirstCarPage) {
   MenuHarness h;
-  ASSERT_TRUE(h.launch(-1));
+  // The prologue has been played in an earlier run.
+  ASSERT_TRUE(h.launch(-1, [](AppEngine* e) {
+    e->rmsSetGameExists(true);
+    e->career.firstRunCounter = 1;
+  }));
   EXPECT_EQ(h.state(), 1);
   ASSERT_TRUE(h.runUntil([&] { return h.state() > 2; }, 600));
   // A fresh career has no car: state 7; the loading ran in the intro.

@@ -22,6 +22,8 @@ std::vector<int> items(const midp::array<short>& list) {
 
 // Clears the first n career events.
 void clearEvents(AppEngine* e, int n) {
+  // A career with cleared events exists: the loading keeps it.
+  e->rmsSetGameExists(true);
   for (int s = 0; s < e->getNumSectorsInCareer() && n > 0; ++s)
     for (int k = 0; k < e->getEventCount(s) && n > 0; ++k, --n) e->career.clearedStatus[s][k] = 1;
 }

@@ -337,6 +337,11 @@ TEST(MenuStartStates, EachStateEnteredByItsStartParameterRendersFrames) {
     SceneMenu* m = h.menu();
     ASSERT_NE(m, nullptr);
     ASSERT_TRUE(h.runUntil([&] { return h.menu() != m || m->loadingProgress.load() == 100; }, 400));
+    // The new-career page and the event movie start their races at once.
+    if (s == 9 || s == 36) {
+      ASSERT_TRUE(h.runUntil([&] { return !h.raceStarts.empty(); }, 100));
+      continue;
+    }
     const unsigned long presented = h.game.presentCount();
     h.frames(3);
     EXPECT_EQ(h.game.presentCount(), presented + 3);

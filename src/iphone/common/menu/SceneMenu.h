@@ -12,6 +12,10 @@
 //   SceneMenuMain.cpp      main menu, options, volumes, help, More Games
 //   SceneMenuMessages.cpp  text messages
 //   SceneMenuLeaderboard.cpp  the leaderboard and the game-complete page
+//   SceneMenuInput.cpp     touch input
+//   SceneMenuChoices.cpp   choices, going back and the confirms
+//   SceneMenuStartup.cpp   logo, intro and its flashes, notices, new career
+//   SceneMenuCareer.cpp    career map, event select, the race start
 //   SceneMenuStandIns.cpp  the pages that are not written yet
 // Frame thread, except run() and the loading steps, and pause and resume
 // (the thread that delivers the application's lifecycle calls).
@@ -20,6 +24,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "iphone/common/engine/Scene.h"
@@ -227,6 +232,19 @@ class SceneMenu : public Scene {
   void resetEventSelectTrackDisplay();
   void updateEventSelectPlayMovie(int dt);
   void startRace(int type, bool resume);
+  // (SceneMenuCareer.cpp) Start-point textures: career sectors, sector 3.
+  static constexpr int QUAD_STARTPOINT_CLEARED[2] = {110, 112};
+  static constexpr int QUAD_STARTPOINT_INCOMPLETE[2] = {104, 107};
+  static constexpr int EVENTS_PER_SECTOR_GROUP = 8;
+  static constexpr int BONUS_SECTOR = 3;
+  static constexpr int PROLOGUE_SECTOR = 4;
+  static constexpr int PROLOGUE_CAR = 17;
+  // Whether career sector i is open.
+  bool sectorOpen(int sector) const;
+  // The sector's remembered event slot (sectors 0-3), else null.
+  int* rememberedEvent(int sector);
+  // Where the map and event pages are in their entry or exit animations.
+  int careerStep = 0;
 
   // ---- Text messages (SceneMenuMessages.cpp), leaderboard, game complete ----
   // The message window's page-turn animation.
@@ -267,7 +285,32 @@ class SceneMenu : public Scene {
   void uninitGameComplete();
 
   // ---- Touch input, choices and confirms ----
+  // (SceneMenuInput.cpp, SceneMenuChoices.cpp)
+  // Touches outside these margins reach free look and the previews.
+  static constexpr int TOUCH_TOP_MARGIN = 90;
+  static constexpr int TOUCH_BOTTOM_MARGIN = 50;
+  // An event marker is hit within this many pixels of its centre.
+  static constexpr int EVENT_MARKER_REACH = 25;
+  static constexpr int SUSPENSION_TRACK_TOP_MESH = 310;
+  static constexpr int SUSPENSION_TRACK_BOTTOM_MESH = 314;
+  // The paint page's handles: hue, saturation, value.
+  static constexpr int PAINT_JOB_SLIDER_IDS[3] = {304, 306, 308};
+  // Confirms: the text of each id (-1 none); 7 opens a decline window.
+  static constexpr int CONFIRM_COUNT = 18;
+  static const short CONFIRM_TEXTS[CONFIRM_COUNT];
+  static constexpr int CONFIRM_Y = 64;
+  static constexpr int CONFIRM_HEIGHT_MARGIN = 119;
+  static constexpr int SOUND_PAID = 22;
+  static constexpr int PAID_SOUND_DELAY_MS = 500;
   void processPointer(int type, int x, int y, int id, int taps);
+  // The tap marker at a point.
+  void showTapMarker(int x, int y);
+  // The preview of states 30, 32 and 33: the next value other than the
+  // installed one (with fewer than two items the value stays).
+  void previewNextVisualValue(int x, int y);
+  // Drags of the paint handles and the suspension (the tuner pages).
+  void processPointerDragPaintJob(int x, int y);
+  void processPointerDragSusHeight(int x, int y);
   void processMenuRight();
   void processMenuLeft();
   void processMenuSelect();
@@ -476,7 +519,11 @@ class SceneMenu : public Scene {
   // Pool strings: 0-5 and 7-10 the event window's, 6 the price, 11 the money.
   SDKStringZel textBuffers[TEXT_BUFFERS];
   SDKStringZel installedText;
-  FlashingEffects* flashingEffects = nullptr;
+  // Made by the intro's entry, gone when the intro ends or the scene does.
+  struct FlashingEffectsDelete {
+    void operator()(FlashingEffects* f) const;
+  };
+  std::unique_ptr<FlashingEffects, FlashingEffectsDelete> flashingEffects;
   int priceLabelLength = 0;
   bool dealerEmpty = false;
   // The car window (referenced).
