@@ -27,21 +27,21 @@ void SceneGame::startRace() {
   MediaManager* media = engine->mediaManager;
   QuadEffectManager& quads = engine->quadEffectManager;
 
-  // 1. Sound groups at full volume, no soft keys.
+  // Sound groups at full volume, no soft keys.
   if (media)
     for (int g = 0; g < 12; ++g) media->setGroupVolume(g, 1.0f);
   engine->setSoftKeys(0, 0);
 
-  // 2-3. The field; every track section hidden.
+  // The field; every track section hidden.
   createTrackObjects();
   for (int s = 0; s < trackSectionGroups.length; ++s)
     if (trackSectionGroups[s]) trackSectionGroups[s]->setRenderingEnable(false);
 
-  // 4. The time limit of a cop takeout or a chasedown.
+  // The time limit of a cop takeout or a chasedown.
   const Event* event = engine->getCurrentEvent();
   if ((eventType == 3 || eventType == 4) && event) eventTimeLimit = event->timeLimit * 1000;
 
-  // 5. Event progress and police.
+  // Event progress and police.
   finishCountdown = -1;
   copDied = 1;
   takedowns = 0;
@@ -49,45 +49,47 @@ void SceneGame::startRace() {
   pursuerCount = copsAlive = copsSinceTakedown = 0;
   copAlertShown = false;
 
-  // 6. Track visibility from nothing shown: every placement may be made again.
+  // Track visibility from nothing shown: every placement may be made again.
   for (int j = 0; j < placementUsed.length; ++j) placementUsed[j] = false;
   updateTrackVisibility();
 
-  // 7. Pause menu closed; the camera follows the player.
+  // Pause menu closed; the camera follows the player.
   menuStateTransition(0);
   zoomFocusActive = false;
   pursuitFlashTimer = 0;
   cameraAnimActive = cameraAnimHold = false;
   cameraAnchorDistance = -1;
 
-  // 8-9. Undecided; the nitro gauge.
+  // Undecided; the nitro gauge.
   raceOutcome = OUTCOME_RUNNING;
   nitroGauge = (eventType == 5 || eventType == 9 || engine->getCarNowRacingNitroLevel() != 0) ? kNitroFull : kNitroHalf;
   revNeedle = 0;
 
-  // 10. No boost.
+  // No boost.
   if (media) media->stopMedia(3, kBoostSound);
   if (playerCar) playerCar->setBoosting(false);
 
-  // 11. The field of view, applied by the camera below.
+  // The field of view, applied by the camera below.
   if (fovFilter) fovFilter->setSteadyState(kStartFov);
 
-  // 12. The player's car and the race's per-race values.
+  // The player's car and the race's per-race values.
   bestLapTime = -1;
   steeringAngle = steeringYawTarget = carDriftYaw = 0;
   driftNeedle = 0;
   bouncePhase = 0;
+  driftInZone = false;
   if (driftFilterB) driftFilterB->setSteadyState(0.0f);
   bountyScore = bountyHits = 0;
 
-  // 13-15. Slipstream and speedbreaker off; the car's handling.
+  // Slipstream and speedbreaker off; the car's handling.
   stopSlipstreaming();
   if (speedbreakerActive && media) media->playMedia(2, SPEEDBREAKER_END_SOUND, 100);
   speedbreakerActive = false;
   speedbreakerRechargeDelay = 0;
+  cancelDriftMiniGame();
   setCarParameters();
 
-  // 16-17. The chasedown's racers at their start speed, the last of the
+  // The chasedown's racers at their start speed, the last of the
   // pool the target, unseen; no sirens.
   chaseTarget = nullptr;
   startChase();
@@ -96,14 +98,14 @@ void SceneGame::startRace() {
     if (o && o->isInitialised() && o->getFlags(TrackObject::FLAG_COP)) o->deactivateSiren();
   }
 
-  // 18. The order of the field. (Its update holds a racer's speed at its
+  // The order of the field. (Its update holds a racer's speed at its
   // gear's top and shows whatever stands within 35.0.)
   updateTrackObjects(0);
   initTrackObjectOrderArrays();
   sortCarsTrackOrder();
   if (raceOrderCars.length > 0) sortCarsRaceOrder();
 
-  // 19. Headings from the track's at the player; the whole HUD asked for.
+  // Headings from the track's at the player; the whole HUD asked for.
   if (playerCar) playerCar->resetPrevWorldPosF();
   crossingSection = -1;
   cameraTargetYaw = cameraYaw = playerWorldYaw = trackYaw;
@@ -112,7 +114,7 @@ void SceneGame::startRace() {
   hudRequests |= ~(0x100 | 0x200);
   updateHUD(0);
 
-  // 20. Effects, the player reset, camera and nodes; the fly-by.
+  // Effects, the player reset, camera and nodes; the fly-by.
   resetEffects();
   if (playerCar) playerCar->reset();
   if (playerCarModel) playerCarModel->setVisibilityBrakes(true);
@@ -121,21 +123,22 @@ void SceneGame::startRace() {
   engine->startFadeIn();
   stateTransition(3);
 
-  // 21. Engine sounds.
+  // Engine sounds.
   if (media) {
     media->setMediaPitchFactor(3, kEngineSound, 1.0f);
     for (int m : kTyreSounds) media->setMediaVolume(5, m, 0);
   }
   if (playerCar) playerCar->fadeInEngineSound();
 
-  // 22. Horn, laps and police sound groups.
+  // Horn, laps and police sound groups.
   hornSoundId = -1;
   hornCar = nullptr;
   lapFlags = brakingTime = 0;
   policeGroupsBusy = 0;
 
-  // 23-24. An empty message queue; the tutorial from its start.
-  for (int i = 0; i < messageQueue.length; ++i) AppEngine::releaseStringBuffer(messageQueue[i].text);
+  // An empty message queue; the tutorial from its start.
+  // Texts still held go back to the engine's pool first.
+  clearMessageQueue();
   messageQueue = midp::array<StatEntry>(MESSAGE_QUEUE_SIZE);
   for (int i = 0; i < messageQueue.length; ++i) {
     StatEntry& m = messageQueue[i];
@@ -147,23 +150,23 @@ void SceneGame::startRace() {
   tutorialState = 0;
   tutorialTriggers = 0;
 
-  // 25. Every car at full health.
+  // Every car at full health.
   for (int i = 0; i < trackObjects.length; ++i)
     if (trackObjects[i] && trackObjects[i]->getCarModel()) trackObjects[i]->getCarModel()->setHealthLevel(100);
 
-  // 26. Overlay.
+  // Overlay.
   quads.stopAnim(24);
   for (int mesh : {37, 38, 39}) quads.setMeshVisible(mesh, false);
   if (30 < quads.players.length && quads.players[30]) quads.players[30]->snapToFrame(0);
   quads.playAnim(27, 3);
 
-  // 27. Steering curvature, pursuers, the damage loss, the intro revs.
+  // Steering curvature, pursuers, the damage loss, the intro revs.
   smoothedCurvature = curvatureRampStart = curvatureRampTarget = lastRawCurvature = 0;
   for (int i = 0; i < pursuers.length; ++i) pursuers[i] = nullptr;
   wrecked = false;
   if (introRevFilter) introRevFilter->setSteadyState(0.0f);
 
-  // 28.
+  // The game's sounds on.
   setGameSoundEnabled(true);
 }
 
