@@ -14,6 +14,16 @@ class Rules : public DrivingTest {
   TrackObject* pool(int i) const { return scene->trackObjects[i]; }
   // A lap end of `car` as its update would report it (the distance wraps).
   void crossLine(TrackObject* car) { scene->updateLaps(car, length() - 100, 100); }
+  // The values of the queued knock-out messages (the racers left), in
+  // the order posted; other messages (style points) are passed over.
+  std::vector<int> knockOutMessages() const {
+    std::vector<int> values;
+    for (int i = 0; i < scene->messageQueue.length; ++i)
+      if (scene->messageQueue[i].state != StatEntry::FREE &&
+          scene->messageQueue[i].labelTextId == SceneGame::KNOCKOUT_MESSAGE_TEXT)
+        values.push_back(scene->messageQueue[i].value);
+    return values;
+  }
   std::vector<int> raceOrderIds() const {
     std::vector<int> ids;
     for (int i = 0; i < scene->raceOrderCars.length; ++i)
@@ -150,7 +160,7 @@ TEST_F(Rules, TheKnockOutTakesTheLastCarWhenAllOthersHaveCrossed) {
   crossLine(pool(0));
   EXPECT_FALSE(pool(1)->isInitialised());
   EXPECT_EQ(scene->raceOutcome, SceneGame::OUTCOME_RUNNING);
-  EXPECT_EQ(scene->messagesPending, 0);  // one racer left: no message
+  EXPECT_TRUE(knockOutMessages().empty());  // one racer left: no message
 
   // The player last of two is knocked out when the other crosses: lost.
   makeScene(2);
@@ -177,9 +187,7 @@ TEST_F(Rules, AKnockedOutSlotReusedByTrafficStaysOutOfTheRace) {
   EXPECT_TRUE(pool(1)->isInitialised());
   crossLine(pool(2));
   EXPECT_FALSE(pool(1)->isInitialised());
-  EXPECT_EQ(scene->messagesPending, 1);
-  EXPECT_EQ(scene->messageQueue[0].labelTextId, SceneGame::KNOCKOUT_MESSAGE_TEXT);
-  EXPECT_EQ(scene->messageQueue[0].value, 3);
+  EXPECT_EQ(knockOutMessages(), (std::vector<int>{3}));
 
   // Traffic takes the free slot, far ahead of everyone.
   TrackObject* civ = place(1, TrackObject::TYPE_CIVILIAN, 80 * ONE);
@@ -195,8 +203,7 @@ TEST_F(Rules, AKnockedOutSlotReusedByTrafficStaysOutOfTheRace) {
   crossLine(pool(3));
   EXPECT_TRUE(civ->isInitialised());
   EXPECT_FALSE(pool(2)->isInitialised());
-  EXPECT_EQ(scene->messagesPending, 2);
-  EXPECT_EQ(scene->messageQueue[1].value, 2);
+  EXPECT_EQ(knockOutMessages(), (std::vector<int>{3, 2}));
 }
 
 TEST_F(Rules, TheHighwayBattleIsDecidedBeyond50Yards) {
