@@ -19,6 +19,7 @@
 #include "iphone/microedition/array.h"
 
 class BoundingRectangle;
+struct Cutscene;
 class CarModel;
 class NonUniformSpline;
 class SignalFilter;
@@ -106,8 +107,6 @@ class SceneGame : public Scene, public SceneGameServices {
   int menuStateOnLeave();
   void restoreTutorialCar();
 
-  // Calls into parts of the race that are not here yet: they do nothing.
-  void menuStateTransition(int state) { pauseMenuState = state; }
 
   // ---- SceneGameServices ----
   TrackObject* getPlayerCar() override { return playerCar; }
@@ -215,7 +214,6 @@ class SceneGame : public Scene, public SceneGameServices {
   int pauseMenuState = 0;
   int postRacePageState = 6;
   int postRaceOverRace = 1;
-  int resultRows = 0;
   signed char cutscenePageAdvance = 0;
   int tutorialState = 0;
 
@@ -739,8 +737,6 @@ class SceneGame : public Scene, public SceneGameServices {
   static constexpr int SPEEDBREAKER_DRAIN = 1835;   // 0.028 per ms
   static constexpr int SPEEDBREAKER_REFILL = 327;   // 0.005 per ms
   static constexpr int SPEEDBREAKER_RECHARGE_DELAY = 1000;  // ms
-  static constexpr int SLIPSTREAM_MAXDIST = 4 << 16;
-  static constexpr int SLIPSTREAM_MAXLATDIST = 0x6666;  // 0.4
   static constexpr int SLIPSTREAM_MIN_SPEED = 0x28000;  // 2.5
   static constexpr int SLIPSTREAM_FOLLOW_TIME = 3500;   // ms
   static constexpr int SLIPSTREAM_BOOST_TIME = 3000;    // ms
@@ -774,6 +770,8 @@ class SceneGame : public Scene, public SceneGameServices {
     int row = -1, label = 0, points = 0;
   };
   StyleAward styleAward(int category) const;
+  // The drift row's points of this race.
+  int driftStylePoints() const;
   void registerStylePoints(int category);
   void resolveStylePointsOnFinishedLap();
   void setNearMissTarget(TrackObject* car);
@@ -798,6 +796,9 @@ class SceneGame : public Scene, public SceneGameServices {
   // The panel's height (px) for the wrapped message.
   int tutorialPanelHeight();
   void showTutorialMessage(int textId);
+  // The race start's values of the speed aids, the style points and the
+  // tutorial.
+  void startStyleAndTutorial();
 
   // Nitro and slipstream state.
   bool boostStarted = false;
@@ -828,6 +829,109 @@ class SceneGame : public Scene, public SceneGameServices {
   int tutorialNextMessage = -1;
   int tutorialPanelY = 0;  // 16.16 px
   int tutorialPanelPhase = 0;  // 0 rising, 1 up, 2 sinking
+
+
+  // ---- Pages: the pause menu, results and event over, the post-race pages, the pages without an entry path ----
+  // The style-point rows of a race and the state of their count on the
+  // style-points page.
+  struct StylePointStats {
+    static constexpr int ROWS = 8;
+    static constexpr int TALLY_DONE = 8;
+    midp::array<StatEntry> entries{ROWS};
+    int tallied = 0;
+    int tallyIndex = 0;
+    int tallyDelay = 750;  // ms
+    // Every row back to 0, listed by the event type.
+    void init(int eventType);
+    int listedCount() const;
+    int listedSum() const;
+    // Rows without points unlisted.
+    void unlistEmpty();
+  };
+  // Post-race page bits.
+  static constexpr int PAGE_RESULTS = 1;
+  static constexpr int PAGE_RECORD = 2;
+  static constexpr int PAGE_STYLE = 4;
+  static constexpr int PAGE_MESSAGES = 8;
+  static constexpr int PAGE_MOVIE = 16;
+  static constexpr int PAGE_SECTOR = 32;
+  static constexpr int PAGE_CARS = 64;
+  static constexpr int LOGIN_BUFFER = 100;
+  static constexpr int LOGIN_MAX_CHARS = 17;
+
+  // The pause menu (menu states 0 closed, 1 menu, 2 help, 4 options,
+  // 5 volumes, 6 leave, 7 restart).
+  void menuStateTransition(int state);
+  void initMainMenu();
+  void initOptionsMenu();
+  void updateRotateMenu(midp::array<short>& menu, int dt);
+  void processMenuSelect(midp::array<short>& menu);
+  void processMenuBack();
+  void processPointerReleasedMenu(int x, int y, int pointer);
+  void renderMenu(midp::Graphics* g);
+  // The frame's menu step while the menu is open.
+  void updateMenu(int dt);
+
+  // Results and event over.
+  void getResultStats(int titleTextId, bool won);
+  void eventOver(bool won);
+
+  // Post-race pages.
+  // Entering race state 11: the result sound and the pages to show.
+  void initPostRacePages();
+  // The event's post-race text cut-scene (null: none).
+  Cutscene* postRaceCutscene() const;
+  void updatePostRace(int dt);
+  // Next page when the current one is finished; none left ends the state.
+  void updatePostRaceSequence();
+  void processPointerPostRace(int type, int x, int y);
+  void updatePostRaceStylepoints(int dt);
+  void renderPostRace(midp::Graphics* g);
+  void renderRaceStats(midp::Graphics* g);
+  void renderNewRecord(midp::Graphics* g);
+  void renderStylePointsTally(midp::Graphics* g);
+  void renderUnlockedPrompt(midp::Graphics* g);
+
+  // Pages without an entry path (race states 2, 14, 15, 16).
+  void renderPreraceStats(midp::Graphics* g);
+  void renderUpload(midp::Graphics* g);
+  void renderLogin(midp::Graphics* g);
+  void renderLoginError(midp::Graphics* g);
+  void processPointerPages(int type, int x, int y);
+  // The login texts live for the program, in memory only; the buffers are
+  // wiped when it ends.
+  static char* email;
+  static char* password;
+  static signed char email_selected;
+  static signed char caps;
+  static int keybd_pressed;
+  static int keybd_anim;
+  static const char* const qwerty;
+  static const char* const qwerty2;
+  static void createLoginBuffers();
+
+  int menuNextState = 0;
+  midp::array<short> pauseMenuItems;
+  midp::array<int> pauseMenuIcons;
+  midp::array<short> optionsMenuItems;
+  midp::array<int> optionsMenuIcons;
+
+  StylePointStats stylePointStats;
+  int resultTitleTextId = 0;
+  midp::array<StatEntry> resultStats;
+  int newRecordTitleTextId = 0;
+  midp::array<StatEntry> newRecordStats;
+  int eventPrize = 0;
+  int carsNewlyUnlocked = 0;
+
+  int postRacePages = 0;
+  int postRacePage = 0;
+  signed char messageNextPressed = 0;
+  // The record title's wrapped lines (page 2).
+  int newRecordTitleLines = 0;
+
+  midp::array<short> preraceStatLabels;
+  midp::array<SDKStringZel> preraceStatValues;
 
  private:
   void loadStep1World();
