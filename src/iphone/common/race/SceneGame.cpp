@@ -269,6 +269,7 @@ void SceneGame::update(int dt) {
       }
       break;
     case 6:
+      if (eventType == 9) updateTutorial(dt);
       updatePointerDriving(dt);
       updateMain(dt);
       break;
@@ -372,6 +373,7 @@ void SceneGame::render(midp::Graphics* g) {
     renderHUD(g);
   else
     hideHudGroups();
+  if (eventType == 9 && tutorialMessage != -1 && pauseMenuState == 0) renderTutorialMessage(g);
   if (pauseMenuState != 0) engine->renderBackgroundDim(g, true);
   hudRequests = 0;
 }

@@ -167,7 +167,7 @@ void SceneGame::updatePointerDriving(int dt) {
         if (p && !speedbreakerActive && nitroGauge > NITRO_MIN_USABLE && raceState == MAIN_STATE && !p->isBoosting() &&
             !p->isCrashing() && !p->getFlags(TrackObject::FLAG_CANNED_ANIM | TrackObject::FLAG_RECENTERING)) {
           p->setBoosting(true);
-          // A running drift mini-game would end here; the drift game is not here yet.
+          if (isDrifting()) endDriftMiniGame();
         }
       } else if (touchA.dragY > SWIPE_MIN) {
         releaseDrivingTouches();

@@ -50,8 +50,10 @@ void SceneGame::updateMain(int dt) {
   if (playerCar && playerCar->hasFinishedRace()) playerCar->setBoosting(false);
   updateTrafficSpawners(ldt);
   if (sparkCooldown > 0) sparkCooldown -= ldt;
+  updateDriftTriggering(ldt);
   updateCarMovement(ldt);
-  // The drift mini-game and the speedbreaker gauge run here once they exist.
+  updateDriftMiniGame(ldt);
+  updateSpeedbreaker(dt);
   const bool lan = lanOpponentCars.length > 0 && nw_id.load() != -1;
   if (lan) updateLanReceive();
   if (cameraAnimActive) updateCameraAnim(ldt);
@@ -73,6 +75,7 @@ void SceneGame::updateCarMovement(int dt) {
   updateTrackObjects(dt);
   sortCarsTrackOrder();
   if (raceOrderCars.length > 0) sortCarsRaceOrder();
+  updateNearMissStylePoints();
   updateHornSound(dt);
   updateCollisionsAndProximity();
   resolveCollisionPairs();

@@ -34,9 +34,10 @@ void SceneGame::updatePlayerCar(int dt) {
   if (!p) return;
   updatePlayerCarSteering(dt);
   updatePlayerCarLateralPos(dt);
-  // Slipstream and nitro gauges step here once they exist.
+  updateSlipstreaming(dt);
   if (eventType == 5 && p->isColliding() && !p->justCollided())
     p->inflictDamage(M::Fmul(HOT_CAR_GRIND_DAMAGE_F, dt * 64));
+  updateBoost(dt);
 }
 
 void SceneGame::updatePlayerCarLateralPos(int dt) {

@@ -99,7 +99,7 @@ void SceneGame::trackObjectFinishedLap(TrackObject* car) {
   car->incNumLapsCompleted();
   const int laps = car->getNumLapsCompleted();
   const bool player = car == playerCar;
-  // The lap's style points are booked here once they exist.
+  if (player && laps > 0) resolveStylePointsOnFinishedLap();
 
   if (eventType == 2 && laps > 0) {
     const int n = raceOrderCars.length;
@@ -145,9 +145,8 @@ void SceneGame::trackObjectFinishedLap(TrackObject* car) {
           endState();
           break;
         case 8:
-          // The drift mini-game and its style points are not here yet: the
-          // drift score counts as 0.
-          raceOutcome = event && 0 >= event->target ? OUTCOME_WON : OUTCOME_LOST;
+          if (isDrifting()) endDriftMiniGame();
+          raceOutcome = event && driftStylePoints() >= event->target ? OUTCOME_WON : OUTCOME_LOST;
           break;
         default:
           break;

@@ -149,6 +149,7 @@ void SceneGame::startRace() {
   messagesPending = messagesShown = 0;
   tutorialState = 0;
   tutorialTriggers = 0;
+  startStyleAndTutorial();
 
   // Every car at full health.
   for (int i = 0; i < trackObjects.length; ++i)

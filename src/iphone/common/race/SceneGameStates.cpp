@@ -74,6 +74,7 @@ void SceneGame::enterState(int state) {
     case 6:
       engine->setSoftKeys(0, 0);
       if (playerCar) playerCar->setAccelerating(true);
+      if (eventType == 9 && tutorialState == 0) tutorialStateTransition(1);
       break;
     case 8:
     case 9:
@@ -129,6 +130,7 @@ void SceneGame::endState() {
       stateTransition(6);
       break;
     case 6: {
+      if (isDrifting()) endDriftMiniGame();
       int time = 1000;
       if (raceOutcome == OUTCOME_WON) {
         stateTransition(8);
