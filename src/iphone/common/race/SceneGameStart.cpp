@@ -31,6 +31,7 @@ void SceneGame::startRace() {
   if (media)
     for (int g = 0; g < 12; ++g) media->setGroupVolume(g, 1.0f);
   engine->setSoftKeys(0, 0);
+  stylePointStats.init(eventType);
 
   // The field; every track section hidden.
   createTrackObjects();
