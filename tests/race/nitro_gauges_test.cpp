@@ -184,5 +184,25 @@ TEST_F(NitroTest, SlipstreamTargetLeavingThePoolEndsIt) {
   EXPECT_EQ(scene->slipstreamTarget, nullptr);
 }
 
+TEST_F(NitroTest, SwipeUpBoostsOnlyAboveTwentyAndEndsADrift) {
+  track();
+  TrackObject* p = player();
+  scene->raceState = S::MAIN_STATE;
+  for (int gauge : {F(20.0), F(20.0) + 1}) {
+    p->setBoosting(false);
+    scene->nitroGauge = gauge;
+    scene->startDriftMiniGame();
+    scene->touchState = 3;
+    scene->touchA = S::TouchRecord();
+    scene->touchA.pointerId = 0;
+    scene->touchA.dragY = -30;
+    scene->updatePointerDriving(16);
+    EXPECT_EQ(p->isBoosting(), gauge > F(20.0)) << gauge;
+    EXPECT_EQ(scene->isDrifting(), gauge == F(20.0)) << gauge;
+    scene->cancelDriftMiniGame();
+  }
+}
+
+
 }  // namespace
 }  // namespace styletest

@@ -209,3 +209,36 @@ TEST_F(DriftTest, TyreVolumesFollowTheirLevels) {
 
 }  // namespace
 }  // namespace styletest
+
+namespace styletest {
+namespace {
+
+// The drift event's finish pays the running drift, then judges the drift
+// row against the event's target.
+TEST_F(DriftTest, DriftEventIsWonOrLostOnTheDriftPointsAtTheFinish) {
+  ASSERT_TRUE(testsupport::pickEventOfType(engine, 8));
+  const Event* event = engine->getCurrentEvent();
+  ASSERT_GT(event->target, 0);
+  ratedTrack(kRatings);
+  for (int extra : {0, -1}) {
+    for (int i = 0; i < scene->trackObjects.length; ++i)
+      if (scene->trackObjects[i]->isInitialised()) scene->trackObjects[i]->destroy();
+    TrackObject* p = player(11.0, 6.0);
+    scene->eventType = 8;
+    scene->raceLaps = 1;
+    scene->raceOutcome = S::OUTCOME_RUNNING;
+    scene->stylePointStats.init(8);
+    scene->stylePointStats.entries[1].value = 100;
+    scene->startDriftMiniGame();
+    scene->driftTime = 2500;
+    scene->driftScore = F(event->target - 100 + extra);
+    p->setNumLapsCompleted(0);
+    scene->trackObjectFinishedLap(p);
+    EXPECT_FALSE(scene->isDrifting());
+    EXPECT_EQ(scene->stylePointStats.entries[1].value, event->target + extra);
+    EXPECT_EQ(scene->raceOutcome, extra == 0 ? S::OUTCOME_WON : S::OUTCOME_LOST) << extra;
+  }
+}
+
+}  // namespace
+}  // namespace styletest

@@ -33,8 +33,13 @@ TEST_F(StylePointsTest, CategoryTableWithTutorialAndBountySuppressed) {
     scene->eventType = e.type;
     scene->raceStylePoints = 0;
     scene->clearMessageQueue();
+    scene->stylePointStats.init(e.type);
     for (int c : {0, 4, 5, 8, 6}) scene->registerStylePoints(c);
     EXPECT_EQ(scene->raceStylePoints, e.expected) << e.type;
+    const int rows[8] = {500, 0, 0, 0, 350, 200, 300, 0};
+    for (int r = 0; r < 8; ++r)
+      EXPECT_EQ(scene->stylePointStats.entries[r].value, e.type == 9 ? 0 : e.type == 6 && (r == 4 || r == 5) ? 0 : rows[r])
+          << e.type << " row " << r;
     EXPECT_EQ(messages().size(), e.type == 0 ? 4u : e.type == 6 ? 2u : 0u) << e.type;
   }
 }

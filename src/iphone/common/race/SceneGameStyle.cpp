@@ -6,7 +6,6 @@
 
 #include "iphone/common/engine/AppEngine.h"
 #include "iphone/common/race/SceneGame.h"
-#include "iphone/common/race/SceneGameHudValues.h"
 #include "iphone/common/track/NonUniformSpline.h"
 #include "iphone/common/track/TrackObject.h"
 #include "iphone/generic/AnimPlayerQuad.h"
@@ -43,15 +42,6 @@ bool quadAnimPlaying(QuadEffectManager& q, int anim) {
   return anim < q.players.length && q.players[anim] && q.players[anim]->playing;
 }
 
-// The style-point rows live with the race's statistics once the scene has
-// them; until then the race's total and messages carry the award alone.
-template <class S>
-void addToStyleRow(S& s, int row, int points) {
-  if constexpr (requires { s.stylePointStats.entries[row].value; }) {
-    if (row >= 0 && row < s.stylePointStats.entries.length) s.stylePointStats.entries[row].value += points;
-  }
-}
-
 // The spline's neighbours of node n in other sections: the first after it
 // and the nearest before it (node indices wrap); -1 when the whole spline
 // is one section.
@@ -82,7 +72,7 @@ int wrapAhead(const NonUniformSpline& sp, int from, int to) {
 // ---- Style points ----
 
 int SceneGame::driftStylePoints() const {
-  return hud::driftStylePoints(*this);
+  return stylePointStats.entries.length > 1 ? stylePointStats.entries[1].value : 0;
 }
 
 SceneGame::StyleAward SceneGame::styleAward(int category) const {
@@ -113,7 +103,7 @@ void SceneGame::registerStylePoints(int category) {
   if (eventType == 6 && (category == 4 || category == 5)) return;
   const StyleAward a = styleAward(category);
   if (a.row < 0) return;
-  addToStyleRow(*this, a.row, a.points);
+  if (a.row < stylePointStats.entries.length) stylePointStats.entries[a.row].value += a.points;
   if (a.points == 0) return;
   raceStylePoints += a.points;
   addMessage(a.label, StatEntry::FORMAT_POINTS, a.points);
