@@ -198,7 +198,8 @@ TEST(GameDataBundle, TracksSplinesAndObjectsReadBackAsMeant) {
     flags.insert(t.trackFlags[i]);
   }
   EXPECT_EQ(dataFiles.size(), 30u);
-  EXPECT_EQ(flags, (std::set<int>{0, TrackTable::FLAG_POINT_TO_POINT}));
+  // Circuits are lapped (1), the others point to point.
+  EXPECT_EQ(flags, (std::set<int>{1, TrackTable::FLAG_POINT_TO_POINT}));
 
   // The pieces the tracks' sections are laid from: each a straight or one
   // corner, in its box; corners of every rating among them.

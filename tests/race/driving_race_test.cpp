@@ -77,11 +77,8 @@ class DrivingRace : public ::testing::Test {
       // A car to race, as the menu leaves it (a fresh career owns none).
       if (e->rmsGetActiveCarIndex() < 0) e->rmsSetActiveCarIndex(0);
       e->setCarNowRacingParameters();
-      // The event's track, as the menu loads it; the demo track table does
-      // not mark its circuits as lapped yet.
+      // The event's track, as the menu loads it.
       e->loadTrack(ev->track);
-      const int t = e->getCurrentTrack();
-      if (!(e->trackTable.trackFlags[t] & 2)) e->trackTable.trackFlags[t] |= 1;
     }));
     tiltBy(0.0);
     int racing = 0;

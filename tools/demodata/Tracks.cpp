@@ -15,6 +15,8 @@ namespace {
 
 constexpr int ONE = 0x10000;
 constexpr int TRACK_COUNT = 30;
+// Track flag the race reads: the cars circle, a lap ends where the distance wraps.
+constexpr int kLapped = 1;
 
 // The environment of each track's data file ("causeway_...", "hillside_...",
 // "dockside_...", "bayside_...", "downtown_..."), in the order of the
@@ -133,7 +135,7 @@ const std::vector<DemoTrackRecord>& demoTrackRecords() {
     for (int t = 0; t < TRACK_COUNT; ++t) {
       const TrackKind& k = kTrackKinds[t];
       v.push_back({k.environment, ResourceManager::TRACK_LOOKUPS[20 + t],
-                   k.pointToPoint ? TrackTable::FLAG_POINT_TO_POINT : 0, k.pointToPoint ? 1100 : 1800});
+                   k.pointToPoint ? TrackTable::FLAG_POINT_TO_POINT : kLapped, k.pointToPoint ? 1100 : 1800});
     }
     return v;
   }();
