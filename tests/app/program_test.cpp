@@ -46,7 +46,8 @@ struct Picture {
 TEST(ProgramTest, HeadlessScriptDrivesTheGameAndWritesFrames) {
   testsupport::TempFolder dir;
   // The menu's cold start: the logo page, then the intro while the menu
-  // loads; a pause and a resume on the way, then the quit.
+  // loads, then the prologue race; a pause and a resume on the way, then
+  // the quit.
   const char* script =
       "wait 300\n"
       "frame logo\n"
@@ -67,6 +68,13 @@ TEST(ProgramTest, HeadlessScriptDrivesTheGameAndWritesFrames) {
   const std::vector<std::string> expected = {
       // The first menu prints the sizes of the data tables, once.
       "AppEngine: 28 cars, 6 sectors, 32 events, 5 environments, 30 tracks, 30 splines, 45 object types",
+      // A first run: the new-career movie, behind which the prologue race
+      // loads.
+      "AppEngine::playerUpdate: started",
+      "SceneGame: start -1",
+      "AppEngine::playerUpdate: endOfMedia",
+      "AppEngine::playerUpdate: stopped",
+      "SceneGame: end",
       "headless run: 2 frames written to " + dir.path() + "/shots",
       "~Runtime",
   };
