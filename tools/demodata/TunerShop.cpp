@@ -60,15 +60,15 @@ UpgradeGroup performance(int name, int value, int firstName, int items, int base
 
 midp::array<UpgradeType> demoTunershop() {
   midp::array<UpgradeType> types(2);
-  types[0] = type(23,
+  types[0] = type(136,
                   {performance(143, 23, 144, 4, 1000, ONE / 10),  // top speed
                    performance(148, 24, 149, 4, 1200, ONE / 8),   // acceleration
                    performance(153, 25, 154, 4, 900, ONE / 6),    // handling
                    performance(138, 26, 139, 3, 1500, ONE / 4)},  // nitro
                   {192, 193, 194, 195});
   types[1] = type(
-      27,
-      {group(158, 136, {item(159, 3000, ONE, 0), item(136, 4500, ONE, 1), item(137, 6000, ONE, 2)}),  // body kits
+      137,
+      {group(158, 136, {item(159, 3000, ONE, 0), item(203, 4500, ONE, 1), item(204, 6000, ONE, 2)}),  // body kits
        group(160, 137, {item(161, 800, ONE, 0)}),                                                     // paint
        // Spoilers: the chassis files' user ids of the stock lip, the wing and the tall wing (Cars3D.h).
        group(162, 23, {item(163, 1500, ONE, 150), item(164, 1800, ONE, 151), item(165, 2200, ONE, 152)}),

@@ -16,6 +16,9 @@
 //   SceneMenuChoices.cpp   choices, going back and the confirms
 //   SceneMenuStartup.cpp   logo, intro and its flashes, notices, new career
 //   SceneMenuCareer.cpp    career map, event select, the race start
+//   SceneMenuCarSelect.cpp the car window, car select, dealer, garage menu
+//   SceneMenuTuner.cpp     the tuner shop and its visual pages
+//   SceneMenuPaint.cpp     the paint job
 //   SceneMenuStandIns.cpp  the pages that are not written yet
 // Frame thread, except run() and the loading steps, and pause and resume
 // (the thread that delivers the application's lifecycle calls).
@@ -334,6 +337,17 @@ class SceneMenu : public Scene {
   void updateQuickRaceCarSelect(int dt);
   void renderCarWindow(midp::Graphics* g);
   void renderCarSelect(midp::Graphics* g);
+  // (SceneMenuCarSelect.cpp) The carousel pages' money and price line.
+  void renderCarPurseCostTextOnBacking(midp::Graphics* g);
+  // The tuner pages' money line, and their item and cost line: secondText
+  // 2 is none; cost -2 shows installedText, other negative costs nothing.
+  void renderPurseCostTextOnBacking(midp::Graphics* g, int titleText, int secondText, int cost);
+  // The line under a locked car: 495 while it is short of style points,
+  // else 496 naming its unlock event; 0 for an unlocked car, -1 when the
+  // event is not in the tables (no line).
+  int carLockedLine(int car, SDKStringZel* out);
+  // The buy (buy set) and sell pages' update.
+  void updateCarPage(int dt, bool buy);
 
   // ---- Tuner shop and paint job ----
   void initCareerTunerShop();
@@ -353,6 +367,20 @@ class SceneMenu : public Scene {
   void renderTunerShopPerformanceUpgrade(midp::Graphics* g);
   void renderCareerTunerShopVisualsCommon(midp::Graphics* g, int group, int value);
   void renderCareerTunerShopPaintJob(midp::Graphics* g);
+  // (SceneMenuTuner.cpp) The upgrade pages' shared entry.
+  void initCareerTunerShopUpgradeCommon();
+  // (SceneMenuPaint.cpp) Integer conversions that truncate: h 0-359 (360
+  // reads as 0), s and v 0-100, r, g, b 0-255.
+  static void convertHSVtoRGB(int out[3], int h, int s, int v);
+  static void convertRGBtoHSV(int out[3], int r, int g, int b);
+  // The sliders' travel: top and bottom of a handle's centre (pixels).
+  void paintJobSliderRange(int* top, int* bottom);
+  // The colour the three handles give, as h, s, v.
+  void paintJobSlidersHSV(int hsv[3]);
+  void applyCarColorToPaintJobSliders();
+  void applyCarColorToLastTunershopValue();
+  void applyPaintJobSlidersToCarColor();
+  void applyCarColorToSaturationBar();
 
   // ---- Garage ----
   // What the state machine asks of the 3D garage: its ready flag and
