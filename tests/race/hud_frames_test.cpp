@@ -55,7 +55,7 @@ platform::gl::Frame racingFrame(RaceHarness& h, int type, const std::function<vo
   s->raceState = SceneGame::MAIN_STATE;
   s->pauseMenuState = 0;
   for (int i = 0; i < frames; ++i) {
-    s->nitroGauge = 75 * ONE;
+    s->nitroGauge = 40 * ONE;
     if (s->playerCar) s->playerCar->setSpeedF(9 * ONE);
     if (set) set(s);
     h.frame();
@@ -80,14 +80,17 @@ TEST_P(HudFrames, ARacingFrameShowsTheHudAndTheEventsPanel) {
   ASSERT_EQ(f.width, 480);
   // The speed's digits in the speedometer's box.
   EXPECT_GT(count(f, {480 - 77 - 24, 80, 48, 17}, bright), 20);
-  // The nitro bar at 75: the lower half in the second colour, the upper in
-  // the first (orange over blue).
-  EXPECT_GT(count(f, {458, 44, 8, 20}, [](unsigned c) { return (c >> 16) > 0xC0 && (c & 0xFF) < 0x80; }), 40);
-  EXPECT_GT(count(f, {458, 16, 8, 20}, [](unsigned c) { return (c & 0xFF) > 0xC0 && (c >> 16) < 0xA0; }), 40);
+  // The nitro bar at 40: 42 px of the first colour from the bottom, its
+  // frame's dark inside above.
+  const auto blue = [](unsigned c) { return (c & 0xFF) > 0xC0 && (c >> 16) < 0xA0; };
+  EXPECT_GT(count(f, {458, 30, 8, 34}, blue), 34 * 6);
+  EXPECT_LT(count(f, {458, 14, 8, 8}, blue), 8);
   // The minimap's ribbon, inside its corner only.
   EXPECT_GT(count(f, {9, 9, 90, 90}, grey), 150);
   // The event's panel.
-  if (p.edge) EXPECT_GT(count(f, p.box, [&](unsigned c) { return near(c, p.edge, 24); }), 20) << p.type;
+  if (p.edge) {
+    EXPECT_GT(count(f, p.box, [&](unsigned c) { return near(c, p.edge, 24); }), 20) << p.type;
+  }
 }
 
 constexpr unsigned kEdge = 0x78B4F0, kGold = 0xE6BE46, kOrange = 0xF09628, kWhite = 0xFFFFFF, kRed = 0xDC3228;
@@ -120,8 +123,9 @@ TEST(HudFrame, TheBustedMetersFillShowsItsShareOfNineSeconds) {
   const auto red = [](unsigned c) { return near(c, kRed, 40) || near(c, 0xFF7864, 40); };
   const int shown = std::min(share, 480 - left) - 4;
   EXPECT_GT(count(f, {left + 2, y - 3, shown, 6}, red), shown * 4);
-  if (left + share + 2 < 480)
+  if (left + share + 2 < 480) {
     EXPECT_LT(count(f, {left + share + 2, y - 3, std::min(w - share - 2, 478 - left - share), 6}, red), 10);
+  }
 }
 
 }  // namespace

@@ -276,7 +276,8 @@ TEST_F(Hud, ThreeMessagesOfOneFrameShowInTurnEachWithItsSound) {
     if (texts.size() == 2 && (shown.empty() || shown.back() != texts[0].s + "|" + texts[1].s))
       shown.push_back(texts[0].s + "|" + texts[1].s);
   }
-  const std::vector<std::string> want = {"Style Points|Clean Lap: 1,500", "Style Points|Fast Lap: 20",
+  const std::string first = text(engine()->getString(359)), second = text(engine()->getString(361));
+  const std::vector<std::string> want = {"Style Points|" + first + ": 1,500", "Style Points|" + second + ": 20",
                                          "Lap|3 cars left"};
   EXPECT_EQ(shown, want);
   EXPECT_EQ(h.media->count(2, SceneGame::MESSAGE_SOUND), 3);

@@ -4,7 +4,6 @@
 // nearest cars. Frame thread.
 #include "iphone/common/engine/AppEngine.h"
 #include "iphone/common/race/SceneGame.h"
-#include "iphone/common/race/SceneGameHudValues.h"
 #include "iphone/common/track/CarModel.h"
 #include "iphone/common/track/TrackObject.h"
 #include "iphone/microedition/MathExt.h"
@@ -152,7 +151,7 @@ void SceneGame::renderHUD(midp::Graphics* g) {
   // pass too.
   q.setMeshVisible(kSpeedbreakerMesh, speedbreakerActive);
   q.setMeshVisible(kSpeedbreakerFill, speedbreakerActive);
-  const int gaugeY = (hud::tutorialPanelY(*this) >> 16) - q.getMeshHeight(kSpeedbreakerMesh) / 2 - 5;
+  const int gaugeY = (tutorialPanelY >> 16) - q.getMeshHeight(kSpeedbreakerMesh) / 2 - 5;
   if (speedbreakerActive) {
     const int cx = q.getMeshX(kSpeedbreakerMesh);
     q.setMeshPosition(kSpeedbreakerMesh, cx << 16, gaugeY << 16, 18);
@@ -239,7 +238,7 @@ void SceneGame::renderHUD(midp::Graphics* g) {
 void SceneGame::renderHUDNitro(midp::Graphics* g) {
   QuadEffectManager& q = engine->quadEffectManager;
   const int gauge = nitroGauge;
-  const int ready = hud::nitroReadyTimer(*this);
+  const int ready = nitroReadyTimer;
   q.setMeshVisible(kNitroCueMesh, ready > 0 && ready % 500 > 250);
   q.setMeshVisible(kNitroFrameLow, gauge <= NITRO_MIN_USABLE);
   q.setMeshVisible(kNitroFrameHigh, gauge > NITRO_MIN_USABLE);

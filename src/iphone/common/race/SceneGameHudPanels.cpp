@@ -6,7 +6,6 @@
 #include "iphone/common/engine/AppEngine.h"
 #include "iphone/common/engine/EventData.h"
 #include "iphone/common/race/SceneGame.h"
-#include "iphone/common/race/SceneGameHudValues.h"
 #include "iphone/common/track/NonUniformSpline.h"
 #include "iphone/common/track/TrackObject.h"
 #include "iphone/microedition/MathExt.h"
@@ -237,7 +236,7 @@ void SceneGame::renderHUDDriftMode(midp::Graphics* g) {
     int label, value;
     bool percent;
   } lines[3] = {{115, percent, true},
-                {256, hud::driftStylePoints(*this), false},
+                {256, stylePointStats.entries[1].value, false},
                 {116, event ? event->target : 0, false}};
   for (int i = 0; i < 3; ++i) {
     engine->copyString(*s, lines[i].label);
@@ -262,7 +261,7 @@ void SceneGame::renderDriftScore(midp::Graphics* g) {
   drawHudText(g, 123, 12, q.getMeshX(kHeadingMesh), top + 1, 66);
   Scratch s;
   if (!s) return;
-  const int score = hud::driftScore(*this) >> 16;
+  const int score = driftScore >> 16;
   if (score > 0) engine->intToSDKString(score, true, *s);
   drawHudText(g, *s, 11, q.getMeshX(kBoxMesh), top + 25, 66);
 }

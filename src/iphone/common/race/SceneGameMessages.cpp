@@ -5,7 +5,6 @@
 #include "iphone/common/engine/EventData.h"
 #include "iphone/common/engine/AppEngineThread.h"
 #include "iphone/common/race/SceneGame.h"
-#include "iphone/common/race/SceneGameHudValues.h"
 #include "iphone/generic/MediaManager.h"
 
 namespace {
@@ -80,7 +79,7 @@ void SceneGame::updateMessageQueue(int dt) {
     q.setMeshVisible(kBoxMesh, false);
     AppEngine::releaseStringBuffer(m.text);
     m.text = SDKStringZel();
-    if (driftState == 2) hud::startDriftMiniGameDisplaySlide(*this);
+    if (driftState == 2) startDriftMiniGameDisplaySlide();
   }
 
   bool started = false;
