@@ -110,14 +110,16 @@ std::map<int, std::string> bankTexts() {
   set(kUnits, "miles");
   set(AppEngine::TEXT_DECIMAL_MARK, ".");
   for (const auto& [id, text] : kTips) set(id, text);
+  // The tutorial opens with this; its lessons share the tips' texts.
+  set(409, "Welcome to the streets. Follow the lessons below to learn to drive.");
   // The race HUD: labels, headings and units (before the cars, whose
   // description ids run into them).
   static const std::pair<int, const char*> kHud[] = {
       {107, ":"},           {114, "Lap"},          {115, "Pos"},          {116, "Target"},
       {119, "Message"},     {120, "Style Points"}, {123, "Drift"},        {230, "Takedown"},
-      {231, "Cops"},        {256, "Score"},        {359, "Clean Lap"},    {360, "Drift"},
-      {361, "Fast Lap"},    {362, "Lead"},         {363, "Near Miss"},    {364, "Close Call"},
-      {365, "Slipstream"},  {366, "No Brakes"},    {367, "Airtime"},      {368, "Overtake"},
+      {231, "Cops"},        {256, "Score"},        {359, "Drift"},        {360, "Near Miss"},
+      {361, "Payback"},     {362, "No Brakes"},    {363, "Slipstream"},   {364, "Close Call"},
+      {365, "Clean Lap"},   {366, "Lead"},         {367, "Fast Lap"},     {368, "Overtake"},
       {369, "Wreck"},       {370, "cars left"},    {373, "Target"},       {469, "mph"},
       {470, "km/h"},        {487, "Target down"},
   };
