@@ -37,7 +37,7 @@ DemoCar sportCar(int c) {
   car.unlockEvent = kUnlock[c][1];
   car.requiredStylePoints = c < 7 ? 0 : 500 * (c - 6);
   car.price = 8000 + 2500 * c;
-  car.tunerCostFactor = ONE + c * (ONE / 10);  // 1.0 to 2.9
+  car.tunerCostFactor = ONE + c * ONE / 10;  // 1.0 to 2.9, car 5 1.5 and car 15 2.5 exactly
   car.flags = 1;
   car.color = (0x30 + 9 * c) << 16 | (0xC0 - 7 * c) << 8 | (0x20 + 11 * c);
   car.defaultWheel = 50 + c % 4;  // "wheels.m3g" ids 50-53
