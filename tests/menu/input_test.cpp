@@ -191,4 +191,21 @@ TEST_F(MenuInput, TheLeaderboardPagesRoundAndTouchesWhileLeavingAreDropped) {
   EXPECT_EQ(m->leaderboardPage, 0);
 }
 
+TEST_F(MenuInput, TheGameCompletePageLeavesOnlyOnTheNextKey) {
+  launch(0);
+  place(44, 1);
+  e->setSoftKeys(0, SceneMenu::KEY_NEXT);
+  ASSERT_TRUE(h.runUntil([&] { return !e->isSoftKeysAnimating(); }, 100));
+  QuadEffectManager& q = e->quadEffectManager;
+  const int mesh = AppEngine::SOFT_KEY_MESHES[AppEngine::softKeyIndex(SceneMenu::KEY_NEXT)];
+  place(44, 1);
+  // Elsewhere: nothing.
+  tap(240, 160);
+  EXPECT_EQ(m->state, 44);
+  tap(q.getMeshX(mesh), q.getMeshY(mesh));
+  // Entered at once; its entry asks for the main menu.
+  EXPECT_EQ(m->state, 11);
+  EXPECT_EQ(m->prevState, 44);
+}
+
 }  // namespace
