@@ -88,6 +88,8 @@ class DrivingRace : public ::testing::Test {
       // Racing frames are not drawn (the loading screen steps its loads
       // as it is drawn).
       r.paint = !g || g->raceState != SceneGame::MAIN_STATE;
+      // The post-race pages are closed with the forward key.
+      r.passPages();
       if (!g || !g->playerCar) return;
       if (g->raceState != SceneGame::MAIN_STATE) {
         if (fingerDown) r.game.touchUp(0);

@@ -312,8 +312,10 @@ TEST(RaceSceneStates, AWonCareerRaceHandsTheEventSelectBackToTheMenu) {
     e->rmsSetRaceInProgress(true);
   }));
   // The career event's text messages are read at once.
+  // The pages are closed with the forward key.
   h.controller = [](RaceHarness& r) {
     if (r.race() && r.race()->raceState == 4) r.game.engine()->clearWindow(true);
+    r.passPages();
   };
   ASSERT_TRUE(h.runUntil(6, 400));
   AppEngine* e = h.game.engine();
@@ -352,7 +354,11 @@ TEST(RaceSceneStates, ARetryStartsTheRaceAgainWithoutLoading) {
   s->raceOutcome = SceneGame::OUTCOME_LOST;
   s->endState();
   EXPECT_EQ(s->raceState, 9);
-  ASSERT_TRUE(h.runUntil(12, 100));
+  // The results page is closed with the forward key.
+  h.controller = [](RaceHarness& r) {
+    if (r.race() && r.race()->raceState == 11) r.passPages();
+  };
+  ASSERT_TRUE(h.runUntil(12, 200));
   EXPECT_EQ(e->windowState != AppEngine::WINDOW_CLOSED, true);
   // The player answers yes.
   e->clearWindow(true);

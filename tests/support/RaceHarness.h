@@ -268,6 +268,39 @@ class RaceHarness {
     if (row.resign == 0) game.becomeActive();
   }
 
+  // The centre of the shown soft key of `command` (false: not shown).
+  bool softKeyAt(int command, int* x, int* y) const {
+    AppEngine* e = game.engine();
+    const int i = e ? AppEngine::softKeyIndex(command) : -1;
+    if (i < 0) return false;
+    QuadEffectManager& q = e->quadEffectManager;
+    const int mesh = AppEngine::SOFT_KEY_MESHES[i];
+    if (!q.getMeshVisible(mesh)) return false;
+    *x = q.getMeshLeft(mesh) + q.getMeshWidth(mesh) / 2;
+    *y = q.getMeshTop(mesh) + q.getMeshHeight(mesh) / 2;
+    return true;
+  }
+  // A release on the soft key of `command`, straight into the race's touch
+  // handling (false: the key is not there or is still sliding).
+  bool releaseOnSoftKey(int command) {
+    int x = 0, y = 0;
+    SceneGame* s = race();
+    if (!s || game.engine()->isSoftKeysAnimating() || !softKeyAt(command, &x, &y)) return false;
+    s->processPointer(2, x, y, 0, 0);
+    return true;
+  }
+  // Every post-race page is closed with the forward key once it waits; the
+  // retry question is answered with `retry` (1 yes, 2 no).
+  void passPages(int retry = 2) {
+    SceneGame* s = race();
+    if (!s) return;
+    if (s->raceState == 11 && s->postRacePageState == 3) releaseOnSoftKey(2);
+    if (s->raceState == 12 && game.engine()->windowState == AppEngine::WINDOW_OPEN) {
+      game.engine()->windowAnswer = retry;
+      game.engine()->clearWindow(false);
+    }
+  }
+
   // The last frame as a PNG file.
   bool writePng(const std::string& path) const {
     const platform::gl::Frame f = game.lastFrame();

@@ -231,8 +231,8 @@ void SceneGame::update(int dt) {
     stateTransition(next);
     return;
   }
+  if (pauseMenuState != 0) updateMenu(dt);
   updateAccelerometer();
-  // Pause-menu pages are not here yet: an open menu only holds the race.
   if (pauseMenuState != 0) {
     updateHUD(dt);
     return;
@@ -287,14 +287,12 @@ void SceneGame::update(int dt) {
         }
         if (cameraAnimHold) endState();
       }
+      updatePostRace(dt);
       engine->quadEffectManager.updateAnim(22, dt);
       break;
     case 11:
-      // No post-race pages yet: the sequence is over at once.
-      if (postRacePageState == 6) {
-        engine->setSoftKeys(0, 0);
-        endState();
-      }
+      updatePostRace(dt);
+      updatePostRaceSequence();
       break;
     case 12: {
       const int before = engine->windowState;
@@ -333,6 +331,9 @@ void SceneGame::render(midp::Graphics* g) {
     case 0:
       engine->renderLoading(g, loadingProgress.load(std::memory_order_acquire));
       break;
+    case 2:
+      renderPreraceStats(g);
+      break;
     case 3:
     case 6:
       render3D(g);
@@ -351,6 +352,7 @@ void SceneGame::render(midp::Graphics* g) {
     case 10:
       render3D(g);
       if (cameraAnimActive) renderCameraAnim(g);
+      if (eventType != 9) renderRaceStats(g);
       break;
     case 11:
       if (!postRaceOverRace) {
@@ -360,11 +362,21 @@ void SceneGame::render(midp::Graphics* g) {
         render3D(g);
         engine->renderBackgroundDim(g, true);
       }
+      renderPostRace(g);
       break;
     case 12:
       render3D(g);
       engine->renderBackgroundDim(g, true);
       engine->renderWindow(g);
+      break;
+    case 14:
+      renderUpload(g);
+      break;
+    case 15:
+      renderLogin(g);
+      break;
+    case 16:
+      renderLoginError(g);
       break;
     default:
       break;
@@ -374,7 +386,10 @@ void SceneGame::render(midp::Graphics* g) {
   else
     hideHudGroups();
   if (eventType == 9 && tutorialMessage != -1 && pauseMenuState == 0) renderTutorialMessage(g);
-  if (pauseMenuState != 0) engine->renderBackgroundDim(g, true);
+  if (pauseMenuState != 0) {
+    engine->renderBackgroundDim(g, true);
+    renderMenu(g);
+  }
   hudRequests = 0;
 }
 

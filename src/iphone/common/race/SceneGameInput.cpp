@@ -43,10 +43,10 @@ void SceneGame::processPointer(int type, int x, int y, int pointerId, int) {
     return;
   }
   if (pauseMenuState != 0) {
-    // The pause menu's own release handling is not here yet.
     if ((pauseMenuState == 1 || pauseMenuState == 4) && type == kPressed) engine->iconMenuPressed(x, y, pointerId);
     if ((pauseMenuState == 1 || pauseMenuState == 4) && type == kDragged) engine->iconMenuDragged(x, y, pointerId);
     if (pauseMenuState == 5 && type != kReleased) processPointerVolumes(type, x, y, pointerId);
+    if (type == kReleased) processPointerReleasedMenu(x, y, pointerId);
     releaseDrivingTouches();
     return;
   }
@@ -66,9 +66,16 @@ void SceneGame::processPointer(int type, int x, int y, int pointerId, int) {
     case 12:
       engine->windowPointerReleased(x, y);
       break;
+    case 11:
+      processPointerPostRace(type, x, y);
+      break;
+    case 2:
+    case 14:
+    case 15:
+    case 16:
+      processPointerPages(type, x, y);
+      break;
     default:
-      // States 2, 14-16 (pages without an entry path) and 11 (post-race
-      // pages) take their touches once those pages exist.
       break;
   }
 }

@@ -80,6 +80,7 @@ void SceneGame::enterState(int state) {
     case 9:
     case 10:
       engine->setSoftKeys(0, 0);
+      eventOver(state == 8);
       if (fovFilter) fovFilter->setSteadyState(75.0f);
       if (state == 8) {
         if (playerCar) playerCar->setBoosting(false);
@@ -90,7 +91,7 @@ void SceneGame::enterState(int state) {
         startCameraAnim(loseCameraAnim);
       }
       if (eventType != 9) {
-        engine->initWindowStatsTitled(resultRows, 1, -1);
+        engine->initWindowStatsTitled(resultStats.length, 1, -1);
         q.setMeshVisible(25, true);
         q.playAnimAcross(22, 2, 0, 1);
       }
@@ -98,6 +99,7 @@ void SceneGame::enterState(int state) {
     case 11:
       if (engine->mediaManager) engine->mediaManager->setGroupVolume(2, 1.0f);
       musicRestoreTimer = 10000;
+      initPostRacePages();
       break;
     case 12:
       engine->initWindowConfirm(113, 100, 150);
@@ -113,6 +115,7 @@ void SceneGame::endState() {
   switch (raceState) {
     case 0:
     case 2:
+      for (int i = 0; i < preraceStatValues.length; ++i) AppEngine::releaseStringBuffer(preraceStatValues[i]);
       pendingRaceState = 1;
       engine->startFadeOut();
       break;
