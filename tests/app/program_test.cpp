@@ -67,14 +67,12 @@ TEST(ProgramTest, HeadlessScriptDrivesTheGameAndWritesFrames) {
 
   const std::vector<std::string> expected = {
       // The first menu prints the sizes of the data tables, once.
-      "AppEngine: 28 cars, 6 sectors, 32 events, 5 environments, 30 tracks, 30 splines, 45 object types",
+      "AppEngine: 28 cars, 6 sectors, 32 events, 5 environments, 30 tracks, 16 splines, 45 object types",
       // A first run: the new-career movie, behind which the prologue race
       // loads.
       "AppEngine::playerUpdate: started",
-      "SceneGame: start -1",
       "AppEngine::playerUpdate: endOfMedia",
       "AppEngine::playerUpdate: stopped",
-      "SceneGame: end",
       "headless run: 2 frames written to " + dir.path() + "/shots",
       "~Runtime",
   };
@@ -88,6 +86,11 @@ TEST(ProgramTest, HeadlessScriptDrivesTheGameAndWritesFrames) {
     ASSERT_EQ(p->image.height, 320);
   }
   for (auto [x, y] : {std::pair{240, 20}, {20, 160}, {460, 300}}) EXPECT_EQ(logo.at(x, y), 0u) << x << "," << y;
+  // Later the prologue race's fly-by fills the screen.
+  int lit = 0;
+  for (int y = 10; y < 320; y += 20)
+    for (int x = 10; x < 480; x += 20) lit += later.at(x, y) != 0u;
+  EXPECT_EQ(lit, 16 * 24);
   EXPECT_TRUE(testsupport::readFile(dir / "Documents/gamesett").has_value());
   EXPECT_TRUE(testsupport::readFile(dir / "Documents/gamedata").has_value());
 }

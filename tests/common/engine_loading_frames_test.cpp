@@ -13,7 +13,7 @@
 #include "generic/RecordingGraphics.h"
 #include "iphone/common/engine/AppEngine.h"
 #include "iphone/common/menu/SceneMenu.h"
-#include "iphone/common/race/SceneGameDrive.h"
+#include "iphone/common/race/SceneGame.h"
 #include "iphone/generic/AnimationManager.h"
 #include "iphone/zel_sdk/im/SDKString.h"
 #include "support/GameHarness.h"
@@ -77,61 +77,43 @@ TEST(StandInFrames, TheVersionLineWrapsAndTheMenuLoadsItsImages) {
   }
 }
 
-TEST(StandInFrames, TheRaceLoadsBehindTheLoadingScreenThenShowsItsEvent) {
+TEST(RaceLoadingFrames, TheRaceLoadsOnItsThreadBehindTheLoadingScreen) {
   testsupport::GameHarness game;
   game.copyBundle(DEMO_BUNDLE_PATH);
   ASSERT_TRUE(game.launch());
   AppEngine* engine = game.engine();
-  testing::internal::CaptureStdout();
   game.frame();
   engine->changeScene(AppEngine::SCENE_GAME);
   game.frame();
-  auto* race = dynamic_cast<SceneGameDrive*>(engine->currentScene);
+  auto* race = dynamic_cast<SceneGame*>(engine->currentScene);
   ASSERT_NE(race, nullptr);
-  ASSERT_FALSE(race->loaded);
+  ASSERT_EQ(race->raceState, 0);
   EXPECT_TRUE(engine->quadEffectManager.getGroupVisible(AppEngine::LOADING_GROUP));
-  const int tip = engine->loadingTip;
-  ASSERT_GE(tip, 0);
 
-  // The loader steps once per update: the next frames still show the
-  // loading screen, seen here without the scene's fade.
+  // The next frames still show the loading screen, seen here without the
+  // scene's fade.
   engine->stopFade();
   game.frame();
-  ASSERT_FALSE(race->loaded);
+  ASSERT_EQ(race->raceState, 0);
   const platform::gl::Frame loading = game.lastFrame();
   for (int corner : {0, 1, 2, 3}) {
     const int x = corner & 1 ? 470 : 8, y = corner & 2 ? 310 : 8;
     EXPECT_EQ(loading.pixel(x, y) & 0xFFFFFF, 0u) << x << "," << y;
   }
-  // The tip's wrapped text right of the picture, in white.
-  EXPECT_GT(bright(loading, 230, 120, 475, 200), 30);
-  // The tip's picture left of it, and the bar's frame below.
-  EXPECT_GT(marks(loading, 30, 110, 210, 190, 0, 0), 500);
+  // The first race of its type shows the type's hint in white text, with
+  // the bar's frame below.
+  EXPECT_GT(bright(loading, 0, 40, 480, 260), 30);
   EXPECT_GT(marks(loading, 120, 270, 360, 310, 0, 0), 200);
-  // The bar is filled no further than the progress published.
-  const int percent = race->loadingProgress.load();
-  EXPECT_LT(percent, 100);
 
-  // Bounded: the load takes one update a step once the thread has seen them.
-  for (int i = 0; i < 500 && !race->loaded; ++i) {
+  // The loader thread publishes 100 last; the race then leaves state 0 and
+  // the loading screen goes.
+  for (int i = 0; i < 2000 && race->raceState == 0; ++i) {
     game.frame();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  ASSERT_TRUE(race->loaded);
+  ASSERT_NE(race->raceState, 0);
   EXPECT_EQ(race->loadingProgress.load(), 100);
   EXPECT_FALSE(engine->quadEffectManager.getGroupVisible(AppEngine::LOADING_GROUP));
-  engine->stopFade();
-  game.frame();
-  const platform::gl::Frame f = game.lastFrame();
-  EXPECT_TRUE(near(f.pixel(20, 160), SceneGameDrive::BACKDROP)) << std::hex << f.pixel(20, 160);
-  EXPECT_TRUE(near(f.pixel(240, 20), SceneGameDrive::BAND)) << std::hex << f.pixel(240, 20);
-  // Four lines of text from y 110 on, 28 apart: title, type, purse, record.
-  for (int line = 0; line < 4; ++line) {
-    const int y = SceneGameDrive::EVENT_TEXT_TOP + line * SceneGameDrive::EVENT_TEXT_STEP;
-    EXPECT_GT(marks(f, 100, y, 380, y + 20, SceneGameDrive::BACKDROP, SceneGameDrive::BAND), 20) << "line " << line;
-  }
-  EXPECT_EQ(marks(f, 0, 240, 480, 320, SceneGameDrive::BACKDROP, SceneGameDrive::BAND), 0);
-  testing::internal::GetCapturedStdout();
 }
 
 TEST(ImageSlotThreads, ImagesLoadOnASecondThreadWhileFramesDrawAnimations) {
