@@ -61,7 +61,6 @@ void SceneMenu::initCareerTunerShopSubMenu() {
   const int active = engine->rmsGetActiveCarIndex();
   if (menu.length == 0 || tunerType == tunershop::TYPE_VISUAL) {
     const int n = type.groups.length;
-    const short selection = menu.length == 0 ? 0 : AppEngine::menuGetSelection(menu);
     menu = AppEngine::menuMake(n);
     for (int g = 0; g < n; ++g) {
       int text = type.groups[g].nameText;
@@ -72,7 +71,6 @@ void SceneMenu::initCareerTunerShopSubMenu() {
       }
       AppEngine::menuAppendItem(menu, text);
     }
-    if (selection < n) AppEngine::menuSetSelection(menu, selection);
   }
   engine->initIconMenu(menu, type.groupQuads, engine->getHeight() - MENU_BOTTOM_MARGIN);
   engine->initTitle(type.nameText, kTypeSubtitle);
