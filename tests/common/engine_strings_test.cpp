@@ -213,7 +213,7 @@ TEST_F(EngineStrings, TheEleventhFetchRefillsTheFirstSlot) {
   for (int i = 0; i < 30; ++i) engine->getString(24 + i % 3);
   for (int i = 0; i < AppEngine::TEXT_RING_SIZE; ++i) EXPECT_EQ(engine->textRing[i].data, before[i]) << i;
   EXPECT_EQ(text(engine->getString(9999)), "");
-  EXPECT_EQ(text(engine->getString(300)), "Text 300");
+  EXPECT_EQ(text(engine->getString(299)), "Text 299");
 }
 
 }  // namespace

@@ -17,6 +17,10 @@
 #include "Pictures.h"
 #include "RecordingScene.h"
 #include "iphone/common/engine/AppEngine.h"
+#include "iphone/common/menu/SceneMenu.h"
+#include "iphone/zel_sdk/SDKStringZel.h"
+#include "iphone/zel_sdk/SDKUtils.h"
+#include "iphone/zel_sdk/im/SDKString.h"
 #include "iphone/generic/AnimationManager.h"
 #include "iphone/generic/QuadEffectManager.h"
 #include "iphone/generic/ResourceManager.h"
@@ -86,11 +90,16 @@ struct OverlayBundle : ::testing::Test {
   QuadEffectManager* quads = nullptr;
 };
 
-TEST_F(OverlayBundle, TheQuadFileLoadsWithOneTreeUnderTheStartUpGroups) {
+bool isRoot(int g) {
+  return g == AppEngine::STARTUP_QUAD_GROUP_A || g == AppEngine::STARTUP_QUAD_GROUP_B || g <= 13 || g == 33 ||
+         g == 36 || (g >= 44 && g <= 46);
+}
+
+TEST_F(OverlayBundle, TheQuadFileLoadsWithTheWidgetsUnderTheStartUpGroups) {
   QuadEffectManager fresh(engine->resourceManager);
   ASSERT_TRUE(fresh.loadQuadData(engine->resourceManager.loadBinaryFile(QuadEffectManager::QUADS_RESOURCE), kW, kH));
   ASSERT_GE(fresh.groups.length, 72);
-  ASSERT_GE(fresh.meshes.length, 390);
+  ASSERT_GE(fresh.meshes.length, 418);
   ASSERT_GE(fresh.players.length, 124);
   ASSERT_GE(fresh.textures.length, 171);
   const int groups = fresh.groups.length, meshes = fresh.meshes.length;
@@ -98,13 +107,15 @@ TEST_F(OverlayBundle, TheQuadFileLoadsWithOneTreeUnderTheStartUpGroups) {
   for (int g = 0; g < groups; ++g) {
     SCOPED_TRACE("group " + std::to_string(g));
     const QuadGroup& r = fresh.groups[g];
-    // Only the start-up groups are roots; every other group reaches one.
-    if (g == AppEngine::STARTUP_QUAD_GROUP_A || g == AppEngine::STARTUP_QUAD_GROUP_B) {
+    // The roots: the start-up groups and the groups the scenes load
+    // themselves (the menu loads 33, 36 and 44-46 a few quads at a time);
+    // every other group reaches one.
+    if (isRoot(g)) {
       EXPECT_EQ(r.parent, -1);
     } else {
       int root = g, steps = 0;
       while (fresh.groups[root].parent >= 0 && steps++ < groups) root = fresh.groups[root].parent;
-      EXPECT_TRUE(root == AppEngine::STARTUP_QUAD_GROUP_A || root == AppEngine::STARTUP_QUAD_GROUP_B) << root;
+      EXPECT_TRUE(isRoot(root)) << root;
       // One parent: the group lies in its parent's child range.
       const QuadGroup& p = fresh.groups[r.parent];
       EXPECT_TRUE(g >= p.firstChild && g < p.firstChild + p.childCount);
@@ -117,9 +128,16 @@ TEST_F(OverlayBundle, TheQuadFileLoadsWithOneTreeUnderTheStartUpGroups) {
     EXPECT_TRUE(m >= owner.firstMesh && m < owner.firstMesh + owner.meshCount) << m;
   }
 
-  // The engine loaded groups 14 and 15 at start-up: that loaded everything.
-  for (int g = 0; g < quads->groups.length; ++g) EXPECT_NE(quads->groups[g].group, nullptr) << "group " << g;
-  for (int m = 0; m < quads->meshes.length; ++m) EXPECT_NE(quads->meshes[m].mesh, nullptr) << "quad " << m;
+  // The engine loaded groups 14 and 15 at start-up: that loaded all of
+  // their trees and none of the scenes' roots.
+  auto startUp = [&](int g) {
+    while (quads->groups[g].parent >= 0) g = quads->groups[g].parent;
+    return g == AppEngine::STARTUP_QUAD_GROUP_A || g == AppEngine::STARTUP_QUAD_GROUP_B;
+  };
+  for (int g = 0; g < quads->groups.length; ++g)
+    EXPECT_EQ(quads->groups[g].group != nullptr, startUp(g)) << "group " << g;
+  for (int m = 0; m < quads->meshes.length; ++m)
+    EXPECT_EQ(quads->meshes[m].mesh != nullptr, startUp(quads->meshes[m].group)) << "quad " << m;
   // Every image file holds an image (those no quad of the file shows are
   // not loaded yet).
   for (int i = 0; i < quads->images.length; ++i) {
@@ -127,6 +145,68 @@ TEST_F(OverlayBundle, TheQuadFileLoadsWithOneTreeUnderTheStartUpGroups) {
     ASSERT_NE(image, nullptr) << "image " << i;
     EXPECT_GT(image->getWidth(), 0);
     midp::DECREF(image);
+  }
+}
+
+// The text's characters, for ASCII texts.
+std::string textOf(int id) {
+  SDKStringZel text;
+  SDKUtils::getString(id, text);
+  std::string out;
+  if (const SDKString* s = text.getString())
+    for (int i = 0; i < s->length; ++i) out += char(s->charCodeAt(i));
+  return out;
+}
+
+TEST_F(OverlayBundle, TheMenuFindsWhatItLoadsAndAnimates) {
+  // Loading step 4: roots loaded a few quads at a time, 44 over several
+  // calls; then looping animations of three keyframes or more.
+  for (int g : SceneMenu::SMOOTH_LOAD_QUADS) {
+    SCOPED_TRACE("group " + std::to_string(g));
+    EXPECT_EQ(quads->groups[g].parent, -1);
+    EXPECT_GT(quads->groups[g].meshCount, 0);
+  }
+  EXPECT_GT(quads->groups[44].meshCount, 2 * SceneMenu::SMOOTH_LOAD_MESHES);
+  for (int a : SceneMenu::LOADING_LOOP_ANIMS) {
+    EXPECT_GE(keyframes(a), 3) << a;
+    EXPECT_FALSE(tracked(a).empty()) << a;
+  }
+
+  // The car statistics: each panel holds its orientation quad and its
+  // four bars, each bar animation moves a quad of its bar, and the slides
+  // move the orientation quad; no other page's group lies under a panel.
+  for (int p = 0; p < 2; ++p) {
+    SCOPED_TRACE("panel " + std::to_string(p));
+    const QuadGroup& panel = quads->groups[SceneMenu::CAR_STAT_GROUP[p]];
+    const int m = SceneMenu::CAR_STAT_ORIENTATION_MESH[p];
+    EXPECT_EQ(quads->meshes[m].group, SceneMenu::CAR_STAT_GROUP[p]);
+    EXPECT_EQ(panel.childCount, SceneMenu::CAR_STAT_BARS);
+    const std::vector<int> slide = tracked(SceneMenu::CAR_STAT_TRANS_ANIM[p]);
+    EXPECT_NE(std::find(slide.begin(), slide.end(), m), slide.end());
+    for (int bar = 0; bar < SceneMenu::CAR_STAT_BARS; ++bar) {
+      const int g = SceneMenu::CAR_STAT_BAR_GROUPS[p][bar];
+      EXPECT_EQ(quads->groups[g].parent, SceneMenu::CAR_STAT_GROUP[p]) << g;
+      for (int k = 0; k < 5; ++k) {
+        const int a = SceneMenu::CAR_STAT_BAR_ANIMS[p * 20 + bar * 5 + k];
+        if (a < 0) continue;
+        ASSERT_FALSE(tracked(a).empty()) << a;
+        for (int q : tracked(a)) EXPECT_EQ(quads->meshes[q].group, g) << "animation " << a;
+      }
+    }
+  }
+  EXPECT_EQ(quads->groups[SceneMenu::MENU_QUAD_GROUP].parent, -1);
+  // The padlock: hidden at keyframe 0, shown at 1.
+  ASSERT_EQ(keyframes(SceneMenu::PADLOCK_ANIM), 2);
+  const int padlock = tracked(SceneMenu::PADLOCK_ANIM)[0];
+  quads->playAnimTo(SceneMenu::PADLOCK_ANIM, 1);
+  quads->updateAnim(SceneMenu::PADLOCK_ANIM, 1000);
+  EXPECT_EQ(quads->meshes[padlock].alpha, kOne);
+  EXPECT_TRUE(onScreen(padlock));
+
+  // The labels the panels draw.
+  for (int id : SceneMenu::CAR_STAT_LABELS) {
+    const std::string text = textOf(id);
+    EXPECT_FALSE(text.empty() || text.rfind("Text ", 0) == 0) << id << ": " << text;
   }
 }
 

@@ -208,7 +208,7 @@ TEST_F(CarStatsTest, ThePerformancePanelOpensRidesItsSlideAndCloses) {
   EXPECT_EQ(m()->carStatPanelState, SceneMenu::CAR_STAT_OPENING);
   EXPECT_TRUE(quads.getGroupVisible(20));
   // The slide has stopped: open.
-  m()->updateCarStats(33);
+  for (int i = 0; i < 100 && m()->carStatPanelState == SceneMenu::CAR_STAT_OPENING; ++i) m()->updateCarStats(33);
   EXPECT_EQ(m()->carStatPanelState, SceneMenu::CAR_STAT_OPEN);
   // An entry while open only refreshes the bars.
   m()->carStatPanel = 1;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Areas.h"
+#include "MenuArt.h"
 #include "OverlayArt.h"
 #include "OverlayLayout.h"
 #include "RaceHud.h"
@@ -423,7 +424,7 @@ void buildTextures(QuadFileWriter& w, Images& images) {
   struct Region {
     int image, compositing, u, v, uSpan, vSpan;
   };
-  std::vector<Region> regions(kTexEnd, Region{blankImage, 0, 0, 0, 0, 0});
+  std::vector<Region> regions(menuart::kTextureEnd, Region{blankImage, 0, 0, 0, 0, 0});
   auto whole = [&](int t, int i, int compositing = 0) { regions[size_t(t)] = {i, compositing, 0, 0, 0, 0}; };
   auto part = [&](int t, int i, int u, int v, int w, int h) { regions[size_t(t)] = {i, 0, u, v, w, h}; };
   auto icon = [&](int t, Symbol s) { part(t, atlas, (int(s) % 4) * 64, (int(s) / 4) * 64, 64, 64); };
@@ -469,6 +470,7 @@ void buildTextures(QuadFileWriter& w, Images& images) {
     const int i = image(a.table, std::move(a.image));
     for (const racehud::Region& r : a.regions) regions[size_t(r.texture)] = {i, 0, r.u, r.v, r.w, r.h};
   }
+  for (menuart::Art& a : menuart::art()) whole(a.texture, image(a.table, std::move(a.image)));
 
   for (const Region& r : regions) w.addTexture(r.image, r.compositing, r.u, r.v, r.uSpan, r.vSpan);
 }
@@ -622,6 +624,13 @@ void loading(Layout& l) {
     l.mesh(m, kLoadingGroup, kTexTip0 + (m - kLoadingTipFirst), kScopeScene, 1, 120, 150, 192, 96, 0, true, 0);
 }
 
+// The menu's own quads and their animations.
+void menuArt(Layout& l) {
+  for (const menuart::Quad& q : menuart::quads())
+    l.mesh(q.mesh, q.group, q.texture, q.scope, q.layer, q.x, q.y, q.w, q.h, 0, q.visible, q.alpha);
+  for (menuart::Anim& a : menuart::animations()) l.animation(a.id, std::move(a.tracks), std::move(a.keyframes));
+}
+
 // The race's HUD quads and their animations.
 void raceHud(Layout& l) {
   for (const racehud::Quad& q : racehud::quads())
@@ -635,10 +644,17 @@ bool quads(QuadFileWriter& w, Images& images) {
   Layout l;
   l.group(14, -1, true);
   l.group(15, -1, true);
-  for (int g = 0; g <= 13; ++g) l.group(g, kSceneGroupsParent, false);
-  for (int g = 16; g <= 56; ++g) l.group(g, 14, false);
-  l.group(kSceneGroupsParent, 14, true);
-  for (const racehud::Group& g : racehud::groups()) l.group(g.id, kSceneGroupsParent, g.visible);
+  // The scenes' groups 0-13 are roots the scenes load themselves; 14
+  // holds the widgets (47-56), and 47 the groups the pages share (16-24).
+  for (int g = 0; g <= 13; ++g) l.group(g, -1, false);
+  for (const racehud::Group& g : racehud::groups()) l.group(g.id, -1, g.visible);
+  for (int g = 16; g <= 24; ++g) l.group(g, kSharedGroupsParent, false);
+  for (int g = kSharedGroupsParent; g <= 56; ++g) l.group(g, 14, false);
+  l.group(kSharedGroupsParent, 14, true);
+  for (int g = 34; g <= 35; ++g) l.group(g, 33, false);
+  for (int g = 37; g <= 43; ++g) l.group(g, 36, false);
+  for (const menuart::Group& g : menuart::groups())
+    l.group(g.id, g.parent == -2 ? kSharedGroupsParent : g.parent, g.visible);
   for (int g = 57; g <= 64; ++g) l.group(g, kIconMenuGroup, g >= 58 && g <= 63);
   l.group(65, kIconHighlightGroup, false);
   l.group(66, kIconHighlightGroup, false);
@@ -647,13 +663,15 @@ bool quads(QuadFileWriter& w, Images& images) {
   l.group(kTitleEmptyGroup, kTitleGroup, false);
   l.group(kTitleOnlyGroup, kTitleGroup, false);
   l.group(kLoadingGroup, 15, false);
-  l.group(16, 14, true);
+  l.group(16, kSharedGroupsParent, true);
   l.group(kWindowGroup, 14, true);
 
   for (int m = 0; m < racehud::kFirstQuad; ++m) l.filler(m, 16);
   for (int m = racehud::kLastQuad + 1; m <= 81; ++m) l.filler(m, 13);
-  for (int m = 87; m <= 309; ++m) l.filler(m, 18);
-  for (int m = 372; m <= 376; ++m) l.filler(m, 19);
+  for (int m = 88; m <= 91; ++m) l.filler(m, 18);
+  for (int m = 108; m <= 124; ++m) l.filler(m, 23);
+  for (int m = 149; m <= 309; ++m) l.filler(m, 52);
+  for (int m = 372; m <= 376; ++m) l.filler(m, 53);
   softKeys(l);
   titleBar(l);
   window(l);
@@ -661,6 +679,7 @@ bool quads(QuadFileWriter& w, Images& images) {
   carousel(l);
   volume(l);
   loading(l);
+  menuArt(l);
   raceHud(l);
   return l.write(w);
 }

@@ -1,16 +1,20 @@
 // The record indices of the bundle's "quads.bin" that the engine's widgets
 // use, and the layout the generator gives them (Overlay.cpp). Groups 14
-// and 15, loaded at start-up, are the roots of the whole tree:
+// and 15, loaded at start-up, hold the widgets:
 //
-//   14  16 (filler quads 0-23), 17 car carousel, 18-50 fillers (18 and
-//       19 hold the filler quads 87-309 and 372-376; 20, shown, holds the
-//       scenes' groups 0-13: the race's 2-10 of RaceHud.h, 13 with the
-//       filler quads 71-81), 51 icon menu, 52-53 fillers, 54 volume
-//       sliders, 55 title bar, 56 window
+//   14  47-50 (47, shown, holds the pages' shared groups 16-24: 16 filler
+//       quads 0-23, 17 car carousel, 18 and 23 fillers 88-91 and 108-124,
+//       19 and 20 the car statistics of MenuArt.h), 51 icon menu, 52-53
+//       fillers (149-309 and 372-376), 54 volume sliders, 55 title bar,
+//       56 window
 //         51: 57 highlight (65, 66 bubble styles), 58-63 buttons, 64 filler
 //         55: 69 bar without text, 70 bar with a title only
 //         56: 67 yes button, 68 no button
 //   15  soft keys (quads 310-328); 71 loading screen
+//
+// The other roots are loaded by the scenes: 0-13 (the race's 2-10 of
+// RaceHud.h, 13 the menu's with the filler quads 71-81), and the menu's
+// 33 (34, 35), 36 (37-43), 44, 45 and 46 of MenuArt.h.
 #pragma once
 
 namespace demodata::overlay {
@@ -18,12 +22,12 @@ namespace demodata::overlay {
 constexpr int kScreenWidth = 480;
 constexpr int kScreenHeight = 320;
 
-// The parent of the scenes' groups 0-13, and the race's own group.
-constexpr int kSceneGroupsParent = 20;
+// The parent of the pages' shared groups 16-24, and the race's own group.
+constexpr int kSharedGroupsParent = 47;
 constexpr int kRaceGroup = 2;
 
 constexpr int kGroupCount = 72;
-constexpr int kMeshCount = 390;
+constexpr int kMeshCount = 418;
 constexpr int kAnimationCount = 124;
 // Every texture the scenes name lies below this index.
 constexpr int kNamedTextureLimit = 200;

@@ -8,6 +8,7 @@
 #include "Areas.h"
 #include "GameTables.h"
 #include "MenuShop.h"
+#include "MenuArt.h"
 #include "iphone/common/engine/AppEngine.h"
 #include "iphone/generic/ResourceManager.h"
 #include "tools/text/FontWriter.h"
@@ -126,6 +127,7 @@ std::map<int, std::string> bankTexts() {
   };
   for (const auto& [id, text] : kHud) set(id, text);
   for (const auto& [id, text] : menushop::texts()) set(id, text);
+  for (const auto& [id, text] : menuart::texts()) set(id, text);
   set(DEMO_LONG_MESSAGE_TEXT,
       "Listen closely, because I will only say this once. The crews in this city run on respect, and right now "
       "you have none. Win on the hillside first, then the docks will open up to you. Keep your car in one piece, "
