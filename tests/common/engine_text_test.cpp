@@ -308,7 +308,7 @@ TEST_F(EngineText, EveryTextTheGameNamesHasItsOwnWords) {
     EXPECT_NE(s.rfind("Text ", 0), 0u) << id << ": " << s;
   }
   EXPECT_EQ(text(engine->getString(2)), "");
-  EXPECT_EQ(text(engine->getString(500)), "Text 500");
+  EXPECT_EQ(text(engine->getString(299)), "Text 299");
   EXPECT_EQ(text(engine->getString(466))[0], 'm');
 }
 

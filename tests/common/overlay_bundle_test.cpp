@@ -203,8 +203,27 @@ TEST_F(OverlayBundle, TheMenuFindsWhatItLoadsAndAnimates) {
   EXPECT_EQ(quads->meshes[padlock].alpha, kOne);
   EXPECT_TRUE(onScreen(padlock));
 
-  // The labels the panels draw.
-  for (int id : SceneMenu::CAR_STAT_LABELS) {
+  // Game complete, the leaderboard's slides and the tap marker, whose
+  // group the menu moves to the touch without moving the engine's window.
+  EXPECT_EQ(quads->groups[SceneMenu::GAME_COMPLETE_GROUP].parent, -1);
+  EXPECT_EQ(quads->meshes[SceneMenu::GAME_COMPLETE_PANEL_MESH].group, SceneMenu::GAME_COMPLETE_GROUP);
+  EXPECT_GE(keyframes(SceneMenu::GAME_COMPLETE_ANIM), 2);
+  for (int a : {SceneMenu::LEADERBOARD_IN_ANIM, SceneMenu::LEADERBOARD_OUT_ANIM})
+    EXPECT_EQ(tracked(a), std::vector<int>(1, SceneMenu::LEADERBOARD_PANEL_MESH)) << a;
+  const QuadGroup& marker = quads->groups[SceneMenu::TAP_MARKER_GROUP];
+  EXPECT_GT(marker.meshCount, 0);
+  for (int m : {AppEngine::WINDOW_YES_MESH, ov::kWindowBackingMesh})
+    EXPECT_NE(quads->meshes[m].group, SceneMenu::TAP_MARKER_GROUP) << m;
+  EXPECT_NE(quads->groups[AppEngine::WINDOW_YES_GROUP].parent, SceneMenu::TAP_MARKER_GROUP);
+  for (int q : tracked(SceneMenu::TAP_MARKER_ANIM))
+    EXPECT_EQ(quads->meshes[q].group, SceneMenu::TAP_MARKER_GROUP) << q;
+
+  // The labels the panels and pages draw.
+  for (int id : {SceneMenu::CAR_STAT_LABELS[0], SceneMenu::CAR_STAT_LABELS[1], SceneMenu::CAR_STAT_LABELS[2],
+                 SceneMenu::CAR_STAT_LABELS[3], SceneMenu::ITEM_CAREER, SceneMenu::ITEM_GARAGE,
+                 SceneMenu::ITEM_HELP, SceneMenu::ITEM_ABOUT, SceneMenu::ITEM_BONUS_EVENTS, SceneMenu::ITEM_UNITS,
+                 SceneMenu::ITEM_CAR_MARKERS, SceneMenu::ITEM_PROLOGUE, SceneMenu::ITEM_NEW_CAREER,
+                 SceneMenu::GAME_COMPLETE_TEXT, 34, 422, 490, 491, 492, 493, 500}) {
     const std::string text = textOf(id);
     EXPECT_FALSE(text.empty() || text.rfind("Text ", 0) == 0) << id << ": " << text;
   }

@@ -20,6 +20,8 @@ constexpr int kTexBar[5] = {kFirstTexture + 1, kFirstTexture + 2, kFirstTexture 
                             kFirstTexture + 5};
 constexpr int kTexPadlock = kFirstTexture + 6;
 constexpr int kTexLight = kFirstTexture + 7;
+// The icon menu's highlight ring (Overlay.cpp).
+constexpr int kTexRing = 213;
 
 // The statistic panels: backing quad, centre, size, the bars' x offset
 // from the backing's left edge and the bars' groups.
@@ -39,6 +41,9 @@ constexpr int kPanelSlides[2] = {51, 72};
 constexpr int kGaugeMs = 65536;
 
 constexpr int kPadlockQuad = 87, kPadlockAnim = 38;
+constexpr int kGameCompleteGroup = 12, kGameCompletePanel = 80, kGameCompleteAnim = 34;
+constexpr int kTapMarkerGroup = 56, kTapMarkerQuad = 418, kTapMarkerAnim = 124;
+constexpr int kLeaderboardPanel = 361, kLeaderboardIn = 120, kLeaderboardOut = 121;
 
 // Groups loaded a few quads at a time, their first quad and count.
 struct Smooth {
@@ -85,6 +90,8 @@ std::vector<Group> groups() {
   for (int b = 0; b < 4; ++b) out.push_back({25 + b, 19, true});
   for (int b = 0; b < 4; ++b) out.push_back({29 + b, 20, true});
   for (const Smooth& s : kSmooth) out.push_back({s.group, -1, false});
+  out.push_back({kGameCompleteGroup, -1, false});
+  out.push_back({kTapMarkerGroup, 14, true});
   return out;
 }
 
@@ -106,6 +113,13 @@ std::vector<Quad> quads() {
                        glow ? 0 : kOne});
       }
   }
+  // The game-complete panel: wide enough for its picture and the wrapped
+  // text right of it; the menu places it.
+  out.push_back({kGameCompletePanel, kGameCompleteGroup, kTexPanel, kScopeScene, 1, 320, 60, 640, 100, true, 0});
+  out.push_back({kGameCompletePanel + 1, kGameCompleteGroup, 0, kScopeScene, 0, 0, 0, 8, 8, false, kOne});
+  // The tap marker: clear at rest; the menu moves its group to the touch.
+  out.push_back({kTapMarkerQuad, kTapMarkerGroup, kTexRing, 2, 7, 240, 160, 40, 40, true, 0});
+  out.push_back({kTapMarkerQuad + 1, kTapMarkerGroup, kTexLight, 2, 6, 240, 160, 48, 48, true, 0});
   // The smoothly loaded groups: soft lights along the screen's edges.
   for (const Smooth& s : kSmooth)
     for (int i = 0; i < s.count; ++i) {
@@ -146,6 +160,19 @@ std::vector<Anim> animations() {
   }
   // The menu's loops: the backdrop lights breathe (77, 78), the event
   // window glints (79, 80) and the event's track mesh pulses (91).
+  out.push_back({kGameCompleteAnim,
+                 {{kGameCompletePanel, QuadMesh::ALPHA}},
+                 {{400, {0}}, {0, {kOne}}}});
+  // The tap marker grows and fades.
+  out.push_back({kTapMarkerAnim,
+                 {{kTapMarkerQuad, QuadMesh::ALPHA},
+                  {kTapMarkerQuad, QuadMesh::WIDTH},
+                  {kTapMarkerQuad, QuadMesh::HEIGHT},
+                  {kTapMarkerQuad + 1, QuadMesh::ALPHA}},
+                 {{300, {kOne, px(16), px(16), kOne}}, {0, {0, px(56), px(56), 0}}}});
+  // The leaderboard's panel slides in from the left and out to the right.
+  out.push_back({kLeaderboardIn, {{kLeaderboardPanel, QuadMesh::OFFSET_X}}, {{250, {px(-480)}}, {0, {0}}}});
+  out.push_back({kLeaderboardOut, {{kLeaderboardPanel, QuadMesh::OFFSET_X}}, {{250, {0}}, {0, {px(480)}}}});
   out.push_back(pulse(77, 390, kOne / 4, kOne, 1600));
   out.push_back(pulse(78, 395, kOne / 4, kOne, 2200));
   out.push_back(pulse(79, 410, 0, kOne, 900));
@@ -175,6 +202,29 @@ std::vector<std::pair<int, std::string>> texts() {
       {301, "Acceleration"},
       {302, "Nitro"},
       {303, "Handling"},
+      // The main menu, options and their pages.
+      {26, "About"},
+      {27, "Help"},
+      {30, "Garage"},
+      {33, "Career"},
+      {34, "Street Racer demo|Made by the team with its own tools.|Touch the text to turn the page."},
+      {89, "Car markers"},
+      {90, "Prologue"},
+      {233, "New career"},
+      {422, "HOW TO PLAY|Tilt the device to steer; the car accelerates by itself.|Touch the brake before a corner "
+            "and nitro on a straight.|Win races for money and style points, and spend them at the dealer and the "
+            "tuner shop."},
+      {465, "Units"},
+      {477, "Bonus events"},
+      {478, "A new car waits for you at the dealer."},
+      {479, "Your garage has room for one more car."},
+      // The leaderboard.
+      {490, "Leaderboard"},
+      {491, "Event"},
+      {492, "Type"},
+      {493, "Record"},
+      {500, "Style"},
+      {497, "You have beaten every crew in the city. The streets are yours.|Thanks for playing."},
   };
 }
 

@@ -9,13 +9,17 @@
 //   20  car statistics, panel 1 (right): 125 backing, 126-128 spare;
 //       its bars 29-32 hold 129-148, per bar best, stock, fitted,
 //       preview and highlight
+//   12  game complete (a root the menu loads): 80 the text panel, 81 spare
+//   56  the tap marker, shown: 418 ring, 419 glow (animation 124)
+//   54  the volume panel 361 is also the leaderboard's (animations 120
+//       in, 121 out)
 //   33, 36, 44-46  loaded by the menu a few quads at a time (roots):
 //       44 the menu's backdrop lights (390-401), 45 402-405, 46 406-409,
 //       33 the event window's glints 410-413, 36 414-417
 //
 // Animations: 38 the padlock, 39-50 and 52-71 the bars (posed by time
 // over 65536 ms, 16.16 fractions), 51 and 72 the panels sliding in,
-// 77-80 and 91 the menu's loops.
+// 77-80 and 91 the menu's loops, 34 the game-complete panel fading in.
 #pragma once
 
 #include <string>
@@ -64,6 +68,6 @@ std::vector<std::pair<int, std::string>> texts();
 constexpr int kFirstTexture = 300;
 constexpr int kTextureEnd = kFirstTexture + 8;
 // The last quad of the menu's own groups.
-constexpr int kLastQuad = 417;
+constexpr int kLastQuad = 419;
 
 }  // namespace demodata::menuart

@@ -667,7 +667,7 @@ bool quads(QuadFileWriter& w, Images& images) {
   l.group(kWindowGroup, 14, true);
 
   for (int m = 0; m < racehud::kFirstQuad; ++m) l.filler(m, 16);
-  for (int m = racehud::kLastQuad + 1; m <= 81; ++m) l.filler(m, 13);
+  for (int m = racehud::kLastQuad + 1; m <= 79; ++m) l.filler(m, 13);
   for (int m = 88; m <= 91; ++m) l.filler(m, 18);
   for (int m = 108; m <= 124; ++m) l.filler(m, 23);
   for (int m = 149; m <= 309; ++m) l.filler(m, 52);

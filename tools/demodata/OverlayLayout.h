@@ -5,15 +5,16 @@
 //   14  47-50 (47, shown, holds the pages' shared groups 16-24: 16 filler
 //       quads 0-23, 17 car carousel, 18 and 23 fillers 88-91 and 108-124,
 //       19 and 20 the car statistics of MenuArt.h), 51 icon menu, 52-53
-//       fillers (149-309 and 372-376), 54 volume sliders, 55 title bar,
-//       56 window
+//       fillers (149-309 and 372-376), 50 window, 54 volume sliders,
+//       55 title bar, 56 the menu's tap marker (MenuArt.h)
+//         50: 67 yes button, 68 no button
 //         51: 57 highlight (65, 66 bubble styles), 58-63 buttons, 64 filler
 //         55: 69 bar without text, 70 bar with a title only
-//         56: 67 yes button, 68 no button
 //   15  soft keys (quads 310-328); 71 loading screen
 //
 // The other roots are loaded by the scenes: 0-13 (the race's 2-10 of
-// RaceHud.h, 13 the menu's with the filler quads 71-81), and the menu's
+// RaceHud.h, 12 the menu's game-complete panel 80, 13 the menu's with the
+// filler quads 71-79), and the menu's
 // 33 (34, 35), 36 (37-43), 44, 45 and 46 of MenuArt.h.
 #pragma once
 
@@ -27,8 +28,8 @@ constexpr int kSharedGroupsParent = 47;
 constexpr int kRaceGroup = 2;
 
 constexpr int kGroupCount = 72;
-constexpr int kMeshCount = 418;
-constexpr int kAnimationCount = 124;
+constexpr int kMeshCount = 420;
+constexpr int kAnimationCount = 125;
 // Every texture the scenes name lies below this index.
 constexpr int kNamedTextureLimit = 200;
 
@@ -60,7 +61,7 @@ constexpr int kTitleAnchorMesh = 371;
 constexpr int kTitleSlide = 123;
 
 // Window.
-constexpr int kWindowGroup = 56;
+constexpr int kWindowGroup = 50;
 constexpr int kWindowYesGroup = 67;
 constexpr int kWindowNoGroup = 68;
 constexpr int kWindowExtraMesh = 352;
