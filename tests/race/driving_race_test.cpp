@@ -60,8 +60,8 @@ bool pickOpenEvent(AppEngine* e, int type) {
 
 class DrivingRace : public ::testing::Test {
  protected:
-  // Runs the first event of the script's type to the hand-back to the menu
-  // (or `limit` frames). Fails the test when no race starts.
+  // Runs the first event of the script's type to the post-race pages or the
+  // retry question (or `limit` frames). Fails the test when no race starts.
   void run(const Script& s) {
     ASSERT_TRUE(h.launch([&](AppEngine* e) {
       ASSERT_TRUE(s.openTrack ? pickOpenEvent(e, s.type) : testsupport::pickEventOfType(e, s.type)) << s.type;
@@ -137,11 +137,12 @@ class DrivingRace : public ::testing::Test {
     for (int i = 0; i < s.limit; ++i) {
       SceneGame* g = h.race();
       if (!g) break;
-      if (g->raceState == 13) {
+      // The post-race pages (11) wait for their keys, a lost race (12) for
+      // the answer to its retry question: the race itself is over.
+      if (g->raceState == 11 || g->raceState == 12 || g->raceState == 13) {
         menuState = g->menuStateOnLeave();
         break;
       }
-      if (g->raceState == 12) break;  // a lost race asks whether to retry
       if (g->raceState != SceneGame::MAIN_STATE && g->raceOutcome != SceneGame::OUTCOME_RUNNING && g->playerCar) {
         outcome = g->raceOutcome;
         laps = g->playerCar->getNumLapsCompleted();
@@ -212,8 +213,8 @@ TEST_F(DrivingRace, TheFirstRaceIsWonAndHandsTheQuickRaceBack) {
   EXPECT_EQ(duration, cumulative);
   EXPECT_GT(bestLap, 0);
   EXPECT_EQ(duration, bestLap);  // one lap: the race is that lap
-  EXPECT_EQ(statesFromRacing(), (std::vector<int>{6, 8, 11, 13}));
-  EXPECT_EQ(menuState, 13);
+  EXPECT_EQ(statesFromRacing(), (std::vector<int>{6, 8, 11}));
+  EXPECT_EQ(menuState, 13);  // what the pages hand back to the menu
 }
 
 TEST_F(DrivingRace, ACircuitIsLostWithTheBrakeHeld) {
