@@ -31,7 +31,7 @@ struct Panel {
 };
 constexpr Panel kPanels[2] = {{19, 92, 100, 128, 184, 72, 102, 25, 96, 3, -240},
                               {20, 125, 368, 128, 204, 72, 124, 29, 129, 5, 260}};
-constexpr int kBarWidth = 80, kBarHeight = 8;
+constexpr int kBarWidth = 56, kBarHeight = 8;
 constexpr int kBarY[4] = {-20, -6, 8, 22};
 // Bar animations by panel x 20 + bar x 5 + kind (-1: none).
 constexpr int kBarAnims[40] = {39, 40, 41, -1, -1, 42, 43, 44, -1, -1, 45, 46, 47, -1, -1, 48, 49, 50, -1, -1,
@@ -198,8 +198,8 @@ std::vector<Art> art() {
 std::vector<std::pair<int, std::string>> texts() {
   return {
       // The statistic panels' labels, top down 300, 301, 303, 302.
-      {300, "Top Speed"},
-      {301, "Acceleration"},
+      {300, "Speed"},
+      {301, "Accel"},
       {302, "Nitro"},
       {303, "Handling"},
       // The main menu, options and their pages.
