@@ -22,7 +22,6 @@
 #include "iphone/common/engine/AppEngine.h"
 #include "iphone/common/menu/MoreGamesTask.h"
 #include "iphone/common/menu/SceneMenu.h"
-#include "iphone/zel_sdk/MoreGamesZel.h"
 #include "platform/app/Application.h"
 #include "platform/app/Host.h"
 #include "support/MenuHarness.h"
