@@ -46,6 +46,8 @@ TEST(PostRacePages, ALossShowsTheResultsAloneThenAsksToRetry) {
   };
   for (int i = 0; i < 400 && r.h.race(); ++i) r.h.frame();
   EXPECT_EQ(pages, (std::vector<int>{SceneGame::PAGE_RESULTS}));
+  // The scene's end stops the tally's loop.
+  EXPECT_EQ(r.h.media->stops(2, 146), 1);
   std::vector<int> seen = r.h.states();
   EXPECT_EQ(std::vector<int>(seen.end() - 4, seen.end()), (std::vector<int>{11, 12, 13, -100}));
 }

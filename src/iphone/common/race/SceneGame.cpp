@@ -186,6 +186,8 @@ void SceneGame::resume() {
 
 void SceneGame::end() {
   stopLoader();
+  // The style-point count's loop does not outlive the pages.
+  if (engine->mediaManager) engine->mediaManager->stopMedia(2, 146);
   AppEngine::flushAppearanceLibrary();
   engine->resourceManager.cacheClear(2);
   engine->resourceManager.cacheClear(1);
