@@ -142,7 +142,11 @@ class SceneMenu : public Scene {
   // starting the looping animations (step 4).
   static constexpr int FRAME_WORK_STOP_FADE = 1;
   static constexpr int FRAME_WORK_LOOP_ANIMS = 2;
+  // Step 6's scene work (garage, car window, new career, car pages): the
+  // loader thread waits for the frame thread to do it.
+  static constexpr int FRAME_WORK_CAR_SELECT = 4;
   void doFrameWork();
+  void loadCarSelect();
 
   // ---- Set-up ----
   void initValues();
@@ -634,6 +638,7 @@ class SceneMenu : public Scene {
   std::condition_variable loaderWake;
   std::atomic<bool> loaderStop{false};
   std::atomic<int> frameWorkDue{0};
+  std::atomic<bool> carSelectLoaded{false};
   // The loader was started (a thread made, or the inline steps begun).
   bool loaderStarted = false;
   // next_race of an announcement state 41 refused, so that it is told once.

@@ -2,8 +2,9 @@
 // frame, in lockstep mode), each publishing a percentage after its work.
 // The loader makes no GL call (textures upload at their first bind on the
 // frame thread) and changes the overlay only through its locked loads; the
-// two pieces of frame-thread state a step changes (the fade, the looping
-// animations) are handed to the frame thread's next updateLoading.
+// frame-thread state a step changes (the fade, the looping animations, the
+// garage and car pages of step 6) is handed to the frame thread's next
+// updateLoading; for step 6 the loader waits until it is done.
 #include <chrono>
 
 #include "iphone/common/engine/AppEngine.h"
@@ -82,10 +83,16 @@ void SceneMenu::updateLoadingState(int) {
       for (const auto& entry : WARM_CACHE) engine->resourceManager.cachedLoadM3GObject3D(entry[0], entry[1]);
       break;
     case 6:
-      garageLoad();
-      initializeCarSelect();
-      if (!engine->rmsGameExists()) startNewCareer();
-      initStateCarSelect();
+      if (lockstepLoading) {
+        loadCarSelect();
+        break;
+      }
+      carSelectLoaded.store(false);
+      frameWorkDue.fetch_or(FRAME_WORK_CAR_SELECT);
+      while (!carSelectLoaded.load(std::memory_order_acquire)) {
+        if (loaderStop.load()) return;
+        midp::Thread::sleep(2);
+      }
       break;
     case 7:
       initMapScreen();
@@ -104,8 +111,19 @@ void SceneMenu::updateLoadingState(int) {
   ++loadStep;
 }
 
+void SceneMenu::loadCarSelect() {
+  garageLoad();
+  initializeCarSelect();
+  if (!engine->rmsGameExists()) startNewCareer();
+  initStateCarSelect();
+}
+
 void SceneMenu::doFrameWork() {
   const int due = frameWorkDue.exchange(0);
+  if (due & FRAME_WORK_CAR_SELECT) {
+    loadCarSelect();
+    carSelectLoaded.store(true, std::memory_order_release);
+  }
   if (due & FRAME_WORK_STOP_FADE) engine->stopFade();
   if (due & FRAME_WORK_LOOP_ANIMS)
     for (int anim : LOADING_LOOP_ANIMS) engine->quadEffectManager.playAnim(anim, AnimPlayerQuad::LOOP | AnimPlayerQuad::RESTART);
