@@ -126,7 +126,9 @@ TEST_F(Tuner, TheFirstPreviewDiffersFromTheFittedItemAndFreeLookKeepsIt) {
   m->phase = 1;
   m->processMenuBack();
   EXPECT_EQ(m->garage.carModel->vinylItem, level(1, 4));
-  if (m->garage.reflectionModel) EXPECT_EQ(m->garage.reflectionModel->vinylItem, level(1, 4));
+  if (m->garage.reflectionModel) {
+    EXPECT_EQ(m->garage.reflectionModel->vinylItem, level(1, 4));
+  }
 }
 
 TEST_F(Tuner, TheBodyKitPageShowsTheOtherStateAndRemovingItPaysHalf) {

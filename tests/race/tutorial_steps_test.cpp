@@ -147,7 +147,9 @@ TEST_F(TutorialTest, OpponentIsPlacedBehindAndAnEarlySlipstreamPassesAtOnce) {
   TrackObject* opponent = scene->tutorialOpponent;
   scene->updateTutorial(16);
   EXPECT_EQ(scene->tutorialState, 10);
-  if (opponent) EXPECT_EQ(opponent->getState(), 6);
+  if (opponent) {
+    EXPECT_EQ(opponent->getState(), 6);
+  }
 }
 
 TEST_F(TutorialTest, PanelHeightAndSlideSpeeds) {
