@@ -5,6 +5,7 @@
 // from the race's values. Frame thread.
 #include "iphone/common/engine/AppEngine.h"
 #include "iphone/common/engine/EventData.h"
+#include "iphone/common/engine/PooledString.h"
 #include "iphone/common/race/SceneGame.h"
 #include "iphone/common/track/NonUniformSpline.h"
 #include "iphone/common/track/TrackObject.h"
@@ -32,21 +33,6 @@ void pose(QuadEffectManager& q, int anim, int t) {
   q.players[anim]->snapToTime(t > 0 ? t : 0);
 }
 
-// A pool string for the length of one panel; null when the pool is empty.
-class Scratch {
- public:
-  Scratch() : m_s(AppEngine::getStringBuffer()) {}
-  ~Scratch() {
-    if (m_s) AppEngine::releaseStringBuffer(*m_s);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  explicit operator bool() const { return m_s != nullptr; }
-  SDKStringZel& operator*() const { return *m_s; }
-
- private:
-  SDKStringZel* m_s;
-};
 
 }  // namespace
 
@@ -59,7 +45,7 @@ int SceneGame::hudLapNumber() const {
 }
 
 void SceneGame::renderHUDLaps(midp::Graphics* g) {
-  Scratch s;
+  PooledString s;
   if (!s) return;
   drawHudText(g, 114, 13, 15, 154, 65);
   engine->appendInt(*s, hudLapNumber());
@@ -70,7 +56,7 @@ void SceneGame::renderHUDLaps(midp::Graphics* g) {
 }
 
 void SceneGame::renderHUDPos(midp::Graphics* g) {
-  Scratch s;
+  PooledString s;
   if (!s) return;
   drawHudText(g, 115, 13, 15, 154, 65);
   engine->appendInt(*s, (playerCar ? playerCar->getRacePos() : 0) + 1);
@@ -101,7 +87,7 @@ void SceneGame::setupHUDLapKOQuads() {
 
 void SceneGame::renderHUDLapKO(midp::Graphics* g) {
   QuadEffectManager& q = engine->quadEffectManager;
-  Scratch s;
+  PooledString s;
   if (!s) return;
   const int rows = raceOrderCars.length < LAP_KO_ROWS ? raceOrderCars.length : LAP_KO_ROWS;
   for (int i = 1; i <= rows; ++i) {
@@ -133,7 +119,7 @@ void SceneGame::setupHUDCopTakeoutQuads() {
 
 void SceneGame::renderHUDCopTakeoutOrChasedown(midp::Graphics* g) {
   QuadEffectManager& q = engine->quadEffectManager;
-  Scratch s;
+  PooledString s;
   if (!s) return;
   if (q.getMeshVisible(kTargetCounterMesh)) {
     engine->appendInt(*s, takedowns);
@@ -186,14 +172,14 @@ void SceneGame::renderHUDBounty(midp::Graphics* g) {
   const int goal = event ? event->target : 0;
   int p = goal > 0 ? M::Fdiv(bountyScore, goal) : 0;
   pose(q, kBountyAnim, p);
-  Scratch s;
+  PooledString s;
   if (!s) return;
   engine->moneyToSDKString(bountyScore, *s);
   drawHudText(g, *s, 1, q.getMeshX(kBountyTotalMesh), q.getMeshY(kBountyTotalMesh) + 8, 66);
   engine->copyString(*s, 373);
   engine->appendString(*s, 107);
   engine->appendString(*s, " ");
-  Scratch money;
+  PooledString money;
   if (money) {
     engine->moneyToSDKString(goal, *money);
     engine->appendString(*s, *money);
@@ -203,7 +189,7 @@ void SceneGame::renderHUDBounty(midp::Graphics* g) {
 
 void SceneGame::renderBountyScore(midp::Graphics* g) {
   if (bountyPopupTimer <= 0) return;
-  Scratch s;
+  PooledString s;
   if (!s) return;
   engine->moneyToSDKString(bountyPopupAmount, *s);
   const int rise = M::Fmul(100, M::Fdiv(1000 - bountyPopupTimer, 1000));
@@ -226,7 +212,7 @@ void SceneGame::renderHUDDriftMode(midp::Graphics* g) {
   QuadEffectManager& q = engine->quadEffectManager;
   const Event* event = engine->getCurrentEvent();
   const int x = q.getMeshLeft(kDriftPanelMesh) + 6, y0 = q.getMeshTop(kDriftPanelMesh);
-  Scratch s, n;
+  PooledString s, n;
   if (!s || !n) return;
   int percent = 0;
   const int length = spline ? spline->getMaxDistance() : 0;
@@ -259,7 +245,7 @@ void SceneGame::renderDriftScore(midp::Graphics* g) {
   QuadEffectManager& q = engine->quadEffectManager;
   const int top = q.getMeshTop(kBoxMesh);
   drawHudText(g, 123, 12, q.getMeshX(kHeadingMesh), top + 1, 66);
-  Scratch s;
+  PooledString s;
   if (!s) return;
   const int score = driftScore >> 16;
   if (score > 0) engine->intToSDKString(score, true, *s);

@@ -5,6 +5,7 @@
 
 #include "iphone/common/engine/AppEngine.h"
 #include "iphone/common/engine/EventData.h"
+#include "iphone/common/engine/PooledString.h"
 #include "iphone/common/race/SceneGame.h"
 #include "iphone/generic/AnimationManager.h"
 #include "iphone/generic/MediaManager.h"
@@ -21,21 +22,6 @@ constexpr int kPageGroup = 2;
 constexpr int kCountSound = 146;
 constexpr int kCountedSound = 145;
 
-// A pool string for one drawing; null when the pool is empty.
-class Scratch {
- public:
-  Scratch() : m_s(AppEngine::getStringBuffer()) {}
-  ~Scratch() {
-    if (m_s) AppEngine::releaseStringBuffer(*m_s);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  explicit operator bool() const { return m_s != nullptr; }
-  SDKStringZel& operator*() const { return *m_s; }
-
- private:
-  SDKStringZel* m_s;
-};
 
 int centreX(QuadEffectManager& q, int mesh) { return q.getMeshLeft(mesh) + (q.getMeshWidth(mesh) >> 1); }
 
@@ -358,7 +344,7 @@ void SceneGame::renderRaceStats(midp::Graphics* g) {
   if (raceState == 11) engine->drawString(g, 220, 12, centreX(q, kHeadingMesh), q.getMeshTop(kTitleMesh) + 1, 66);
   engine->drawString(g, resultTitleTextId, 11, centreX(q, kTitleMesh), q.getMeshTop(kTitleMesh) + 25, 66);
   if (postRacePageState != 3) return;
-  Scratch value;
+  PooledString value;
   if (!value) return;
   const int wx = engine->windowTextX, ww = engine->windowTextW, lh = engine->getLineHeight(1);
   int y = q.getMeshBottom(kTitleMesh) + 5;
@@ -382,7 +368,7 @@ void SceneGame::renderNewRecord(midp::Graphics* g) {
   newRecordTitleLines = engine->wrapString(newRecordTitleTextId, 1, halfDisplayWidth);
   engine->drawWrappedString(g, 1, (lx + rx) >> 1, y, 10);
   y += newRecordTitleLines * lh;
-  Scratch value;
+  PooledString value;
   if (!value) return;
   for (int i = 0; i < newRecordStats.length; ++i) {
     const StatEntry& e = newRecordStats[i];
@@ -409,7 +395,7 @@ void SceneGame::renderStylePointsTally(midp::Graphics* g) {
   const int lx = wx + 50, rx = wx + ww - 50;
   engine->drawString(g, 120, 12, centreX(q, kHeadingMesh), q.getMeshTop(kTitleMesh) + 1, 66);
   engine->drawString(g, 121, 11, centreX(q, kTitleMesh), q.getMeshTop(kTitleMesh) + 25, 66);
-  Scratch value;
+  PooledString value;
   if (!value) return;
   int y = q.getMeshBottom(kTitleMesh) + 5;
   for (int i = 0; i < stylePointStats.entries.length; ++i) {
@@ -477,7 +463,7 @@ void SceneGame::renderPreraceStats(midp::Graphics* g) {
 void SceneGame::renderUpload(midp::Graphics* g) {
   render3D(g);
   engine->renderBackgroundDim(g, true);
-  Scratch line;
+  PooledString line;
   if (!line) return;
   engine->appendString(*line, "Upload this result to the online scores?");
   engine->drawString(g, *line, 1, 50, 50, 9);
@@ -486,7 +472,7 @@ void SceneGame::renderUpload(midp::Graphics* g) {
 void SceneGame::renderLoginError(midp::Graphics* g) {
   render3D(g);
   engine->renderBackgroundDim(g, true);
-  Scratch line;
+  PooledString line;
   if (!line) return;
   engine->appendString(*line, "Server error try again");
   engine->drawString(g, *line, 1, 50, 50, 9);
@@ -508,7 +494,7 @@ void SceneGame::renderLogin(midp::Graphics* g) {
   createLoginBuffers();
   render3D(g);
   engine->renderBackgroundDim(g, true);
-  Scratch line;
+  PooledString line;
   if (!line) return;
   engine->appendString(*line, "Log in to the online scores?");
   engine->drawString(g, *line, 1, 50, 20, 9);
