@@ -31,6 +31,7 @@
 #include <mutex>
 
 #include "iphone/common/engine/Scene.h"
+#include "iphone/common/engine/SceneLoader.h"
 #include "iphone/common/menu/SceneMenuGarage.h"
 #include "iphone/microedition/array.h"
 #include "iphone/zel_sdk/SDKStringZel.h"
@@ -48,19 +49,13 @@ class Mesh;
 class Transform;
 }  // namespace m3g
 
-class SceneMenu : public Scene {
+class SceneMenu : public Scene, public SceneLoader {
  public:
   // ---- Numbers ----
 
   static constexpr int STATE_COUNT = 45;
   static constexpr int LOAD_STEPS = 10;
-  static constexpr int LOADER_NAP_MS = 1000;
-  static constexpr int LOADER_FRAME_SLEEP_MS = 40;
   static constexpr int FADE_STEP = 394758;  // 0x060606
-  // Loader status.
-  static constexpr int LOADER_RUNNING = 0;
-  static constexpr int LOADER_PAUSED = 1;
-  static constexpr int LOADER_FINISHED = 2;
   // Step 4's percentage stops short of step 5's.
   static constexpr int SMOOTH_LOAD_PROGRESS_LIMIT = 59;
   static constexpr int SMOOTH_LOAD_MESHES = 4;
@@ -135,9 +130,6 @@ class SceneMenu : public Scene {
   bool lockstepLoading = false;
   // Called before each step with the step, on the thread that runs it.
   std::function<void(int step)> beforeLoadStep;
-  // Asks a running loader to stop between steps, wakes it and joins it.
-  void stopLoader();
-  void setLoaderStatus(int status);
   // What a step leaves to the frame thread: stopping the fade (step 0) and
   // starting the looping animations (step 4).
   static constexpr int FRAME_WORK_STOP_FADE = 1;
@@ -566,9 +558,6 @@ class SceneMenu : public Scene {
   int carViewport[4] = {0, 0, 0, 0};
   int carAspect = 0;
   int smoothLoadIndex = 0;
-  // Referenced while it exists.
-  midp::Thread* loaderThread = nullptr;
-  std::atomic<int> loaderStatus{LOADER_RUNNING};
   bool logoQuadsLoaded = false;
   // The promotion module's launch (referenced).
   MoreGamesTask* moreGamesTask = nullptr;
@@ -632,11 +621,6 @@ class SceneMenu : public Scene {
   static int m_startupStatesDone;
 
  private:
-  // The loader's hand-over: the status and the stop request change under
-  // the lock, so that a napping loader wakes at once.
-  std::mutex loaderLock;
-  std::condition_variable loaderWake;
-  std::atomic<bool> loaderStop{false};
   std::atomic<int> frameWorkDue{0};
   std::atomic<bool> carSelectLoaded{false};
   // The loader was started (a thread made, or the inline steps begun).

@@ -18,36 +18,8 @@ constexpr int kProgress[SceneMenu::LOAD_STEPS] = {0, 10, 15, 20, 60, 70, 80, 90,
 
 }  // namespace
 
-void SceneMenu::setLoaderStatus(int status) {
-  {
-    std::lock_guard<std::mutex> hold(loaderLock);
-    loaderStatus.store(status);
-  }
-  loaderWake.notify_all();
-}
-
-void SceneMenu::stopLoader() {
-  if (!loaderThread) return;
-  {
-    std::lock_guard<std::mutex> hold(loaderLock);
-    loaderStop.store(true);
-  }
-  loaderWake.notify_all();
-  loaderThread->join();
-  midp::releaseRef(loaderThread);
-}
-
 void SceneMenu::run() {
-  while (loaderStatus.load() != LOADER_FINISHED && !loaderStop.load()) {
-    if (loaderStatus.load() == LOADER_RUNNING) {
-      updateLoadingState(100);
-      continue;
-    }
-    // Paused: a nap that resume and end cut short.
-    std::unique_lock<std::mutex> hold(loaderLock);
-    loaderWake.wait_for(hold, std::chrono::milliseconds(LOADER_NAP_MS),
-                        [this] { return loaderStatus.load() != LOADER_PAUSED || loaderStop.load(); });
-  }
+  runSteps([this] { updateLoadingState(100); });
 }
 
 void SceneMenu::updateLoadingState(int) {

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "iphone/common/engine/Scene.h"
+#include "iphone/common/engine/SceneLoader.h"
 #include "iphone/common/race/StatEntry.h"
 #include "iphone/common/track/MiniMap.h"
 #include "iphone/common/track/SceneGameServices.h"
@@ -37,17 +38,11 @@ class Transform;
 class World;
 }  // namespace m3g
 
-class SceneGame : public Scene, public SceneGameServices {
+class SceneGame : public Scene, public SceneGameServices, public SceneLoader {
  public:
   static constexpr int POOL_SIZE = 40;
   static constexpr int LOAD_STEPS = 13;
-  static constexpr int LOADER_NAP_MS = 1000;
-  static constexpr int LOADER_FRAME_SLEEP_MS = 40;
   static constexpr int STATE_COUNT = 17;
-  // Loader status.
-  static constexpr int LOADER_RUNNING = 0;
-  static constexpr int LOADER_PAUSED = 1;
-  static constexpr int LOADER_FINISHED = 2;
   // Race outcome.
   static constexpr int OUTCOME_RUNNING = 0;
   static constexpr int OUTCOME_WON = 1;
@@ -495,17 +490,12 @@ class SceneGame : public Scene, public SceneGameServices {
   int currentMessage = 0;
   MiniMap miniMap;
 
-  // Loading. The progress lives in Scene::loadingProgress; 100 is stored
-  // last, with release, and the frame thread reads it with acquire.
+  // Loading (the loader thread and its status are SceneLoader's). The
+  // progress lives in Scene::loadingProgress; 100 is stored last, with
+  // release, and the frame thread reads it with acquire.
   signed char chopperEnabled = 0;
-  midp::Thread* loaderThread = nullptr;  // referenced
-  std::atomic<int> loaderStatus{LOADER_RUNNING};
   int loadStep = -1;
   int nitroLevel = 0;
-  std::mutex loaderLock;
-  std::condition_variable loaderWake;
-  // end() or the destructor asks a running loader to stop after its step.
-  std::atomic<bool> loaderStop{false};
 
   // ---- Field: the car models, the field on the grid and the race start ----
   static constexpr int MARKER_IDS[8] = {513, 514, 515, 516, 517, 518, 519, 520};
@@ -940,8 +930,6 @@ class SceneGame : public Scene, public SceneGameServices {
   void loadStep6Smoke();
   void loadStep7Cars();
   void loadStep8Sky();
-  void stopLoader();
-  void setLoaderStatus(int status);
   void hideHudGroups();
   void enterState(int state);
   int eventHudGroup() const;

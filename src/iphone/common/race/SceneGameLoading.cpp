@@ -36,36 +36,8 @@ void scale(m3g::Node* n, int s) {
 
 }  // namespace
 
-void SceneGame::setLoaderStatus(int status) {
-  {
-    std::lock_guard<std::mutex> hold(loaderLock);
-    loaderStatus.store(status);
-  }
-  loaderWake.notify_all();
-}
-
-void SceneGame::stopLoader() {
-  if (!loaderThread) return;
-  {
-    std::lock_guard<std::mutex> hold(loaderLock);
-    loaderStop.store(true);
-  }
-  loaderWake.notify_all();
-  loaderThread->join();
-  midp::releaseRef(loaderThread);
-}
-
 void SceneGame::run() {
-  while (loaderStatus.load() != LOADER_FINISHED && !loaderStop.load()) {
-    if (loaderStatus.load() == LOADER_RUNNING) {
-      updateLoadingState(100);
-      continue;
-    }
-    std::unique_lock<std::mutex> hold(loaderLock);
-    loaderWake.wait_for(hold, std::chrono::milliseconds(LOADER_NAP_MS), [this] {
-      return loaderStatus.load() != LOADER_PAUSED || loaderStop.load();
-    });
-  }
+  runSteps([this] { updateLoadingState(100); });
 }
 
 void SceneGame::updateLoadingState(int) {
