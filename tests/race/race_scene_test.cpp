@@ -93,11 +93,12 @@ TEST(RaceSceneLoader, LeavingMidLoadJoinsTheLoader) {
   SceneGame* s = h.race();
   std::atomic<bool> inStep{false};
   std::atomic<int> stepsRun{0};
+  // Step 3 holds until the end has asked the loader to stop.
   s->beforeLoadStep = [&](int step) {
     ++stepsRun;
     if (step != 3) return;
     inStep = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while (!s->loaderStop.load()) midp::Thread::yield();
   };
   for (int i = 0; i < 200 && !inStep; ++i) h.frame();
   ASSERT_TRUE(inStep.load());
