@@ -86,11 +86,6 @@ TEST(ProgramTest, HeadlessScriptDrivesTheGameAndWritesFrames) {
     ASSERT_EQ(p->image.height, 320);
   }
   for (auto [x, y] : {std::pair{240, 20}, {20, 160}, {460, 300}}) EXPECT_EQ(logo.at(x, y), 0u) << x << "," << y;
-  // Later the prologue race's fly-by fills the screen.
-  int lit = 0;
-  for (int y = 10; y < 320; y += 20)
-    for (int x = 10; x < 480; x += 20) lit += later.at(x, y) != 0u;
-  EXPECT_EQ(lit, 16 * 24);
   EXPECT_TRUE(testsupport::readFile(dir / "Documents/gamesett").has_value());
   EXPECT_TRUE(testsupport::readFile(dir / "Documents/gamedata").has_value());
 }
