@@ -19,7 +19,6 @@
 //   SceneMenuCarSelect.cpp the car window, car select, dealer, garage menu
 //   SceneMenuTuner.cpp     the tuner shop and its visual pages
 //   SceneMenuPaint.cpp     the paint job
-//   SceneMenuStandIns.cpp  the pages that are not written yet
 // Frame thread, except run() and the loading steps, and pause and resume
 // (the thread that delivers the application's lifecycle calls).
 #pragma once

@@ -1,6 +1,6 @@
 // What the race scene offers its track objects: the operations, fields and
-// constants they call and read. The race scene implements it; tests and the
-// stand-in drive implement it with SceneGameStandIn. Frame thread only.
+// constants they call and read. The race scene implements it; the track
+// tests and benchmarks implement it with SceneGameStandIn. Frame thread only.
 #pragma once
 
 #include "iphone/microedition/array.h"
