@@ -20,6 +20,7 @@ int clipLength(int c) {
   if (c == 1 || c == 4 || c == 48) return 19;                // smoke loops
   if ((c >= 2 && c <= 6) || c == 47 || c == 49) return 9;    // smoke starts and ends
   if (c == 39) return 98;                                    // start lights: four beeps to 3825 ms
+  if (c == 44 || c == 46) return 99;                         // the helicopter's passes: four seconds
   if (isCarRigShotClip(c)) return 74;                        // three seconds
   if (isCarRigClip(c)) return 24;                            // one second
   return 49;

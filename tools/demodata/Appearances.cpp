@@ -38,6 +38,11 @@ Look look(int entry) {
       return {CM::ALPHA, 1, true};
     case 1:  // car shadow
       return {CM::ALPHA, 1, false};
+    case 4:   // rain streaks
+    case 10:  // the helicopter's rotors
+      return {CM::ALPHA, 1, true};
+    case 11:  // the helicopter's searchlight beam
+      return {CM::ALPHA_ADD, 1, true};
     case 5:  // the menu's alley and garage sets: drawn after the car, their
     case 6:  // floors let its mirror image show through
       return {CM::ALPHA, 1, false};

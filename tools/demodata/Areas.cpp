@@ -18,6 +18,7 @@ const std::vector<Area>& areas() {
       {"cars3d", writeCars3D},
       {"racedata", writeRaceData},
       {"racecamera", writeRaceCamera},
+      {"racefx", writeRaceFx},
       {"racetracks", writeRaceTracks},
       {"garage", writeGarage},
       {"overlay", writeOverlay},

@@ -15,6 +15,7 @@ bool writeMedia(const Bundle& bundle);        // Media.cpp: interface sounds, mu
 bool writeAnim3D(const Bundle& bundle);       // Anim3D.cpp: the 3D clip table
 bool writeRaceData(const Bundle& bundle);    // RaceData.cpp: the race scene's own 3D files
 bool writeRaceCamera(const Bundle& bundle);  // RaceCamera.cpp: the camera rig and the race's sounds
+bool writeRaceFx(const Bundle& bundle);      // RaceFx.cpp: the helicopter, the rain and their textures
 bool writeRaceTracks(const Bundle& bundle);  // RaceTracks.cpp: districts, track-data files, objects, skies
 bool writeCars3D(const Bundle& bundle);       // Cars3D.cpp: chassis, rig, wheels, effects, car textures
 bool writeOverlay(const Bundle& bundle);      // Overlay.cpp: "quads.bin" and its images

@@ -17,6 +17,7 @@
 #include "Anim3D.h"
 #include "Areas.h"
 #include "GameTables.h"
+#include "RaceFx.h"
 #include "iphone/generic/ResourceManager.h"
 #include "iphone/microedition/m3g/AnimationController.h"
 #include "iphone/microedition/m3g/AnimationTrack.h"
@@ -640,15 +641,20 @@ m3g::Image2D* buildCarTexture(int resource) {
 namespace {
 
 // The race's car effects: 0 brake lights, 1-8 the race markers, 10
-// headlights, 11 the health bar, 12 the sparks, 14-18 the nitro flames of
-// levels 0-4, 21, 24 and 25 the player's tyre smoke; null for the other
-// roots.
+// headlights, 11 the health bar, 12 the sparks, 13 and 19 the boost's big
+// flame and jets, 14-18 the nitro flames of levels 0-4, 21, 24 and 25 the
+// player's tyre smoke, 22 and 23 the slipstream's streaks and burst
+// (RaceFx.cpp); null for the other roots.
 m3g::Node* carEffectRoot(int i) {
   if (i == 0) return buildBrakeLightGlow();
   if (i >= 1 && i <= 8) return buildRaceMarker(i - 1);
   if (i == 10) return buildHeadlightGlow();
   if (i == 11) return buildHealthBar();
   if (i == 12) return buildSparkBurst();
+  if (i == 13) return buildBigFlame();
+  if (i == 19) return buildBoostJets();
+  if (i == 22) return buildSlipstreamStreaks();
+  if (i == 23) return buildSlipstreamBurst();
   if (i >= 14 && i <= 18) {
     // Told apart by their user ids.
     m3g::Node* flame = buildNitroFlame();

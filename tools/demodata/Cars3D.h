@@ -47,8 +47,8 @@ m3g::Group* buildWheels();
 m3g::Image2D* buildCarTexture(int resource);
 // The roots of "fx.m3g", each referenced: 20 the car shadow, 9 the police
 // light bar, the race's car effects (brake lights 0, markers 1-8, headlights
-// 10, health bar 11, nitro flames 14-18, smoke 21, 24, 25), empty groups
-// elsewhere.
+// 10, health bar 11, sparks 12, boost 13 and 19, nitro flames 14-18,
+// slipstream 22 and 23, smoke 21, 24, 25), empty groups elsewhere.
 midp::array<m3g::Object3D*> buildFx();
 
 // The vinyl textures (310-313): four vinyls stacked in 512 texel rows, 128

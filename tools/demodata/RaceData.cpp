@@ -1,7 +1,9 @@
-// The race scene's own 3D files: the start lights, the camera rig, the
-// chopper and its add-on, the eight lightning frames, the rain and their
-// textures (the object and sky-dome files come with the tracks). Nodes are groups with
-// the user ids the race looks up; each texture is a small flat image.
+// The race scene's own 3D files as plain stand-ins: the start lights, the
+// camera rig, the eight lightning frames and their textures, and the health
+// bar's texture (the object and sky-dome files come with the tracks). Nodes
+// are groups with the user ids the race looks up; each texture is a small
+// flat image. RaceCamera.cpp writes the real start lights, rig and
+// lightning over them; RaceFx.cpp the helicopter and the rain.
 #include <vector>
 
 #include "Areas.h"
@@ -56,15 +58,10 @@ bool writeRaceData(const Bundle& bundle) {
   bool ok = true;
   ok &= write(bundle, 2, {group(1)});            // start lights
   ok &= write(bundle, 4, {group(1, {10, 11})});  // camera rig: target, eye
-  ok &= write(bundle, 39, {group(1, {200, 201})});
-  ok &= write(bundle, 40, {group(1)});
   for (int id = 47; id <= 54; ++id) ok &= write(bundle, id, {group(id)});
-  ok &= write(bundle, 62, {group(1)});
   // The merged object and sky files are written with the tracks.
   ok &= write(bundle, 66, {flatImage(0xD02020)});   // start lights
-  ok &= write(bundle, 110, {flatImage(0x303840)});  // chopper
   ok &= write(bundle, 120, {flatImage(0x20C020)});  // health bar
-  ok &= write(bundle, 284, {flatImage(0x8090A0)});  // rain
   ok &= write(bundle, 289, {flatImage(0xE0E0FF)});  // lightning frames
   ok &= write(bundle, 290, {flatImage(0xA0A0FF)});
   return ok;
