@@ -48,10 +48,11 @@ struct BundleTables {
   midp::array<UpgradeType> upgrades;
 };
 
-// The demo's record: 68 bools (10 hints, 32 events, 26 cut-scene steps),
+// The demo's record: 77 bools (10 hints, 32 events, 35 cut-scene steps),
 // 28 cars, 30 tracks, 5 drift events, 10 upgrade groups.
-constexpr int kDemoLength = 35 + 68 + 4 + 17 * 28 + 12 * 30 + 4 * 5 + 4 * 28 * 10;
-constexpr size_t kItem14 = 35 + 68;
+constexpr int kBools = 77;
+constexpr int kDemoLength = 35 + kBools + 4 + 17 * 28 + 12 * 30 + 4 * 5 + 4 * 28 * 10;
+constexpr size_t kItem14 = 35 + kBools;
 constexpr size_t kItem15 = kItem14 + 4;
 
 }  // namespace
@@ -110,7 +111,7 @@ TEST(CareerRecord, FirstRunOnTheGeneratedBundle) {
   EXPECT_EQ(intAt(record, 0), 57);
   EXPECT_EQ(intAt(record, 5), -1);
   EXPECT_EQ(intAt(record, 9), 25000);
-  EXPECT_EQ(intAt(record, kItem14), 68);
+  EXPECT_EQ(intAt(record, kItem14), kBools);
   // Every car at the dealer in order, none in the garage.
   EXPECT_EQ(intAt(record, kItem15), -1);
   EXPECT_EQ(intAt(record, kItem15 + 13), 0);
@@ -251,7 +252,7 @@ std::vector<Failing> failingRecords() {
   Bytes longer = good;
   longer.push_back(0);
   list.push_back({"one byte long", longer});
-  with("a wrong bool count", kItem14, 67);
+  with("a wrong bool count", kItem14, kBools - 1);
   with("active car N", 5, 28);
   with("a garage entry N", kItem15, 28);
   with("a dealer entry below -1", kItem15 + 17 * 3 + 13, -2);

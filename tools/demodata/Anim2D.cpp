@@ -3,11 +3,14 @@
 //
 // Animations 2-14, 18 and 19 are the message senders' portraits: the face
 // of one of the eight characters, which blinks (the eyes patch drawn over
-// it) and, in the talking ones, opens its mouth. 16 and 17 are the
-// portrait's leave and enter: a shutter closing and opening over the
-// portrait's place. The others are plain: the title (0), the padlock
-// opening (1), the loading picture (15), a spinner (20), an arrow (21), a
-// framed box (22) and a film strip (23).
+// it) and, in the talking ones, opens its mouth. A character's talking
+// portrait is the one after its still one (3 and 4, 5 and 6, ..., 13 and
+// 14, 18 and 19), so that a message that starts talking and changes to the
+// still portrait (6 then 5, 4 then 3) keeps its sender; 2 talks alone.
+// 16 and 17 are the portrait's leave and enter: a shutter closing and
+// opening over the portrait's place. The others are plain: the title (0),
+// the padlock opening (1), the loading picture (15), a spinner (20), an
+// arrow (21), a framed box (22) and a film strip (23).
 #include <vector>
 
 #include "Areas.h"
@@ -45,9 +48,9 @@ struct Portrait {
   bool talks;
 };
 constexpr Portrait kPortraits[15] = {
-    {2, 0, true},  {3, 0, false},  {4, 1, true},  {5, 1, false},  {6, 2, true},
-    {7, 2, false}, {8, 3, true},   {9, 3, false}, {10, 4, true},  {11, 4, false},
-    {12, 5, true}, {13, 5, false}, {14, 6, true}, {18, 6, false}, {19, 7, true},
+    {2, 0, true},   {3, 1, false},  {4, 1, true},   {5, 2, false},  {6, 2, true},
+    {7, 3, false},  {8, 3, true},   {9, 4, false},  {10, 4, true},  {11, 5, false},
+    {12, 5, true},  {13, 6, false}, {14, 6, true},  {18, 7, false}, {19, 7, true},
 };
 
 class Animations {

@@ -1,6 +1,6 @@
 // "events.bin": three career sectors of eight events each covering the eight
 // race and challenge types, the drift sector of five, the tutorial and LAN
-// sector and a special sector; cut-scenes in slots 0, 1 and 7.
+// sector and a special sector; cut-scenes in slots 0, 1, 5 and 7.
 #include "Areas.h"
 #include "GameTables.h"
 #include "iphone/common/engine/EventData.h"
@@ -34,6 +34,7 @@ CutsceneStep message(int sender, int next, int text) {
 // handed out in table order.
 class Texts {
  public:
+  explicit Texts(int start = 0) : m_next(start) {}
   int next() {
     const auto& table = ResourceManager::CUTSCENE_STRINGS;
     const int n = static_cast<int>(sizeof table / sizeof table[0]);
@@ -58,6 +59,17 @@ Cutscene messages(int count, Texts& texts) {
   c.steps = midp::array<CutsceneStep>(count);
   for (int i = 0; i < count; ++i)
     c.steps[i] = message(kSenders[i % 3], i + 1 < count ? kSenders[(i + 1) % 3] : -1, texts.next());
+  return c;
+}
+
+// The messages the career map and event select show while the event is
+// the sector's next one: a sender that talks, then stills (6 then 5), and
+// on the later events a second sender (4 then 3).
+Cutscene nextEventMessages(int count, Texts& texts) {
+  static const int kSenders[2][2] = {{6, 5}, {4, 3}};
+  Cutscene c;
+  c.steps = midp::array<CutsceneStep>(count);
+  for (int i = 0; i < count; ++i) c.steps[i] = message(kSenders[i % 2][0], kSenders[i % 2][1], texts.next());
   return c;
 }
 
@@ -147,6 +159,12 @@ Event careerEvent(int s, int e, Texts& texts) {
   if (e == 7) ev.cutscenes[7] = messages(2, texts);
   if (s == 0 && e == 0) ev.cutscenes[1] = movie(539);
   if (e == 3) ev.cutscenes[1] = messages(2, texts);
+  // Messages on the map for the second and the sixth event, texts of their
+  // own so that the other cut-scenes keep theirs.
+  if (e == 1 || e == 5) {
+    Texts own(s * 8 + e);
+    ev.cutscenes[5] = nextEventMessages(e == 1 ? 1 : 2, own);
+  }
   return ev;
 }
 

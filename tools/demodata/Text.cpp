@@ -22,7 +22,11 @@ using eventdata::eventName;
 
 // Texts of the sectors, in sector order.
 // Texts the engine and the scenes name.
-constexpr int kVolumeTitle = 87, kVolumeSubtitle = 24, kSoundLabel = 454, kMusicLabel = 455;
+// Text 24 names the options: the main menu's item, the options' title and
+// the subtitle of the pages under them (volumes, about).
+constexpr int kVolumeTitle = 87, kOptions = 24, kSoundLabel = 454, kMusicLabel = 455;
+// The first-car message the menu shows after the first run's prologue.
+constexpr int kFirstCarMessage = 432;
 constexpr int kMovieNotice = 424, kUnits = 466, kPage = 110, kPageOf = 111, kHighlightedItem = 29;
 
 const char* const kSectorNames[] = {"Hillside", "Dockside", "Bayside", "Drift", "Training", ""};
@@ -96,7 +100,8 @@ std::map<int, std::string> bankTexts() {
   std::map<int, std::string> t;
   auto set = [&](int id, const std::string& s) { t.emplace(id, s); };
   set(2, "");
-  set(kVolumeSubtitle, "Sound and music");
+  set(kOptions, "Options");
+  set(kFirstCarMessage, "Every racer needs wheels. Pick your first car at the dealer; the money is on me.");
   set(kHighlightedItem, "More Games");
   set(AppEngine::TEXT_VERSION, "Version \\0");
   set(kVolumeTitle, "Volume");
@@ -138,7 +143,6 @@ std::map<int, std::string> bankTexts() {
   set(DEMO_ITEM_RACE_TEXT, "Race");
   set(DEMO_ITEM_CARS_TEXT, "Cars");
   set(DEMO_ITEM_HELP_TEXT, "Help");
-  set(DEMO_ITEM_MESSAGES_TEXT, "Messages");
   set(DEMO_CAR_PRICE_TEXT, "This car costs \\0.");
   set(DEMO_DEALER_TITLE_TEXT, "Dealer");
   set(DEMO_LEAVE_QUESTION_TEXT, "Leave the race?");
