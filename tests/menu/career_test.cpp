@@ -1,19 +1,53 @@
-// The career map's marks, the event select's remembered events and window
-// values, and the race start of each mode on the stub race.
+// The career map's marks, the event select's remembered events, window
+// values and drawn rows, and the race start of each mode on the stub race
+// (the LAN lobby's too).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "generic/RecordingGraphics.h"
 #include "iphone/common/engine/AppEngine.h"
+#include "iphone/common/lan/UDP.h"
 #include "iphone/common/menu/SceneMenu.h"
 #include "iphone/microedition/MathExt.h"
+#include "iphone/zel_sdk/SDKUtils.h"
 #include "iphone/zel_sdk/im/SDKString.h"
 #include "support/MenuHarness.h"
 
 namespace {
 
 using testsupport::MenuHarness;
+using testsupport::RecordingGraphics;
+
+// The glyphs the text drawing blits while it is installed, one call each.
+class TextRecorder {
+ public:
+  TextRecorder() : m_g(new RecordingGraphics()) {
+    m_g->_incRef();
+    SDKUtils::setGraphics(m_g);
+  }
+  ~TextRecorder() {
+    SDKUtils::setGraphics(nullptr);
+    midp::DECREF(m_g);
+  }
+  TextRecorder(const TextRecorder&) = delete;
+  TextRecorder& operator=(const TextRecorder&) = delete;
+  std::vector<std::string> take() {
+    std::vector<std::string> calls;
+    calls.swap(m_g->calls);
+    return calls;
+  }
+
+ private:
+  RecordingGraphics* m_g;
+};
+
+bool containsRun(const std::vector<std::string>& whole, const std::vector<std::string>& part) {
+  return !part.empty() && std::search(whole.begin(), whole.end(), part.begin(), part.end()) != whole.end();
+}
 
 std::string text(const SDKStringZel& s) {
   std::string out;
@@ -62,19 +96,85 @@ TEST(MenuCareerMap, SectorsOpenEightClearedEventsApartAndTheNextEventIsMarked) {
     EXPECT_TRUE(q.getMeshVisible(167));
     EXPECT_EQ(q.getMeshX(167), s->mapX + s->mapWidth / 2);
     EXPECT_EQ(q.getMeshY(167), s->mapY + s->mapHeight / 2);
-    // The last event of the last open sector (whose quads no later event
-    // shares in the generated data): the start point on quads 1 and 3, the
-    // icon on quad 4, by its lock and cleared state.
-    const int last = t.e->getEventCount(k) - 1;
-    const Event& ev = t.e->getSector(k)->events[last];
-    int start = 104, icon = 109;
-    if (!t.e->isEventUnlocked(k, last))
-      start = icon = 116;
-    else if (t.e->getEventClearedStatus(k, last))
-      start = 110, icon = 115;
-    EXPECT_EQ(q.getMesh(ev.eventQuads[0])->texture, start);
-    EXPECT_EQ(q.getMesh(ev.eventQuads[2])->texture, start);
-    EXPECT_EQ(q.getMesh(ev.eventQuads[3])->texture, icon);
+    // Every event of every open sector: the start point on quads 1 and 3,
+    // the icon on quad 4, by its lock and cleared state; no two events
+    // share a quad.
+    for (int i = 0; i <= std::min(k, t.e->getNumSectorsInCareer() - 1); ++i)
+      for (int j = 0; j < t.e->getEventCount(i); ++j) {
+        SCOPED_TRACE(testing::Message() << i << " " << j);
+        const Event& ev = t.e->getSector(i)->events[j];
+        int start = 104, icon = 109;
+        if (!t.e->isEventUnlocked(i, j))
+          start = icon = 116;
+        else if (t.e->getEventClearedStatus(i, j))
+          start = 110, icon = 115;
+        EXPECT_EQ(q.getMesh(ev.eventQuads[0])->texture, start);
+        EXPECT_EQ(q.getMesh(ev.eventQuads[2])->texture, start);
+        EXPECT_EQ(q.getMesh(ev.eventQuads[3])->texture, icon);
+      }
+    // A sector's map group shows while it is open.
+    for (int i = 0; i < t.e->getNumSectorsInCareer(); ++i)
+      EXPECT_EQ(q.getGroupVisible(t.e->getSector(i)->mapQuads[0]), i <= k) << i;
+  }
+}
+
+// The generated sectors: each event's quads are its own, its marker lies on
+// the screen, out of every other marker's reach of 25 px, and a tap on it
+// chooses that event alone.
+TEST(MenuCareerMap, EachEventHasItsOwnQuadsAndAMarkerOfItsOwn) {
+  Menu t(0);
+  ASSERT_TRUE(t.ok);
+  QuadEffectManager& q = t.e->quadEffectManager;
+  std::set<int> seen;
+  for (int s = 0; s <= SceneMenu::BONUS_SECTOR; ++s) {
+    const Sector* sector = t.e->getSector(s);
+    for (int j = 0; j < sector->events.length; ++j) {
+      SCOPED_TRACE(testing::Message() << s << " " << j);
+      const Event& ev = sector->events[j];
+      std::set<int> own(ev.eventQuads, ev.eventQuads + 4);
+      own.erase(-1);
+      for (int mesh : own) EXPECT_TRUE(seen.insert(mesh).second) << mesh;
+      const int marker = ev.eventQuads[2];
+      ASSERT_GE(marker, 0);
+      const int x = q.getMeshX(marker), y = q.getMeshY(marker);
+      EXPECT_TRUE(x >= 0 && x < 480 && y >= 0 && y < 320) << x << " " << y;
+      for (int k = 0; k < sector->events.length; ++k) {
+        if (k == j) continue;
+        const int other = sector->events[k].eventQuads[2];
+        EXPECT_TRUE(std::abs(q.getMeshX(other) - x) >= SceneMenu::EVENT_MARKER_REACH ||
+                    std::abs(q.getMeshY(other) - y) >= SceneMenu::EVENT_MARKER_REACH)
+            << k;
+      }
+      // The career sectors' start points lie in the sector's map rectangle.
+      if (ev.eventQuads[0] >= 0) {
+        const int sx = q.getMeshX(ev.eventQuads[0]), sy = q.getMeshY(ev.eventQuads[0]);
+        EXPECT_TRUE(sx >= sector->mapX && sx <= sector->mapX + sector->mapWidth && sy >= sector->mapY &&
+                    sy <= sector->mapY + sector->mapHeight);
+      }
+    }
+  }
+  // Sector 0's events all unlocked: a tap on each marker moves the
+  // selection there, a second tap on it starts it.
+  for (int j = 0; j < t.e->getEventCount(0); ++j) t.e->career.clearedStatus[0][j] = 1;
+  t.e->setCurrentRaceSectorIndex(0);
+  t.m->initEventSelect();
+  const Sector* s0 = t.e->getSector(0);
+  for (int j = 0; j < s0->events.length; ++j) {
+    SCOPED_TRACE(j);
+    t.m->state = 35;
+    t.m->phase = 1;
+    t.m->nextState = -1;
+    const int marker = s0->events[j].eventQuads[2];
+    const int x = q.getMeshX(marker), y = q.getMeshY(marker);
+    t.m->pointerPressed(x, y, 0, 1);
+    t.m->pointerReleased(x, y, 0);
+    if (t.m->nextState == -1) {
+      EXPECT_EQ(t.e->getCurrentRaceEventIndex(), j);
+      t.m->pointerPressed(x, y, 0, 1);
+      t.m->pointerReleased(x, y, 0);
+    }
+    EXPECT_EQ(t.e->getCurrentRaceEventIndex(), j);
+    EXPECT_EQ(t.m->nextState, 36);
   }
 }
 
@@ -132,6 +232,52 @@ TEST(MenuEventSelect, ASectorRemembersItsEventAndTheWindowShowsItsValues) {
                                          std::to_string(e->getEventCount(3)));
 }
 
+// The rows the event select draws for a drift event: the target with
+// separators and the saved score, text 105 while there is none.
+TEST(MenuEventSelect, ADriftEventDrawsItsTargetAndItsScoreOrText105) {
+  Menu t(24);
+  ASSERT_TRUE(t.ok);
+  SceneMenu* m = t.m;
+  AppEngine* e = t.e;
+  e->setCurrentRaceSectorIndex(3);
+  e->setCurrentRaceEventIndex(1);
+  const Event* ev = e->getCurrentEvent();
+  ASSERT_EQ(ev->type, eventdata::TYPE_DRIFT);
+  m->setEventSelectWindowValues();
+  TextRecorder recorder;
+  auto text = [&](int id, int x, int y) {
+    e->drawString(nullptr, id, 1, x, y, 65);
+    return recorder.take();
+  };
+  auto number = [&](int value, int x, int y) {
+    SDKStringZel* s = AppEngine::getStringBuffer();
+    e->intToSDKString(value, true, *s);
+    e->drawString(nullptr, *s, 1, x, y, 65);
+    AppEngine::releaseStringBuffer(*s);
+    return recorder.take();
+  };
+  // Sector 3's columns: labels at 185, values at 315, the title at 46, the
+  // event line at 64, then the target (80) and the score (96).
+  for (int score : {-1, 123456}) {
+    SCOPED_TRACE(score);
+    e->career.driftScores[1] = score;
+    recorder.take();
+    m->renderEventSelect(nullptr);
+    const std::vector<std::string> drawn = recorder.take();
+    EXPECT_TRUE(containsRun(drawn, text(116, 185, 80)));
+    EXPECT_TRUE(containsRun(drawn, number(ev->target, 315, 80)));
+    EXPECT_TRUE(containsRun(drawn, text(123, 185, 96)));
+    if (score < 0) {
+      EXPECT_TRUE(containsRun(drawn, text(AppEngine::TEXT_NO_RECORD, 315, 96)));
+    } else {
+      EXPECT_TRUE(containsRun(drawn, number(score, 315, 96)));
+      EXPECT_FALSE(containsRun(drawn, text(AppEngine::TEXT_NO_RECORD, 315, 96)));
+    }
+    // No distance, laps or best-time rows.
+    for (int label : {19, 36, 99, 100, 104}) EXPECT_FALSE(containsRun(drawn, text(label, 185, 80))) << label;
+  }
+}
+
 TEST(MenuRaceStart, TheStubRaceGetsEachModesParametersAndOnlyACareerRaceIsInProgress) {
   for (int type : {0, 1, 2}) {
     SCOPED_TRACE(type);
@@ -161,6 +307,69 @@ TEST(MenuRaceStart, TheStubRaceGetsEachModesParametersAndOnlyACareerRaceIsInProg
       EXPECT_EQ(r.sector, 1);
       EXPECT_EQ(r.event, 2);
     }
+  }
+}
+
+// A LAN race (type 3) restarts the transport, asks to join with the
+// player's car and opens the lobby (41): its next key does nothing on a
+// client and announces the race on the host, which then starts it (mode 3);
+// its back key returns to the main menu.
+TEST(MenuRaceStart, ALanRaceOpensTheLobbyWhoseKeysLeaveOrAnnounceTheRace) {
+  struct Restore {
+    ~Restore() {
+      shutMeDown();
+      setLanSettings(LanSettings());
+      server.store(false);
+      next_race.store(0);
+      next_track.store(0);
+      nw_opponents.store(0);
+      nw_id.store(-1);
+    }
+  } restore;
+  for (bool back : {true, false}) {
+    SCOPED_TRACE(back);
+    Menu t(3);
+    ASSERT_TRUE(t.ok);
+    std::vector<std::vector<unsigned char>> sent;
+    LanSettings settings;
+    settings.threads = false;
+    settings.wallClock = [] { return 1000000LL; };
+    settings.sendHook = [&](int, int, const unsigned char* data, int length) {
+      sent.emplace_back(data, data + length);
+    };
+    setLanSettings(settings);
+    server.store(false);
+    next_race.store(77);
+    nw_id.store(3);
+    t.m->startRace(3, false);
+    EXPECT_EQ(t.m->state, 41);
+    EXPECT_EQ(next_race.load(), 0);
+    EXPECT_EQ(nw_id.load(), -1);
+    // The client's request to join.
+    EXPECT_FALSE(sent.empty());
+    ASSERT_TRUE(t.h.runUntil([&] { return !t.e->isSoftKeysAnimating(); }, 100));
+    EXPECT_EQ(t.h.softKeyLeft(), SceneMenu::KEY_BACK);
+    EXPECT_EQ(t.h.softKeyRight(), SceneMenu::KEY_NEXT);
+    if (back) {
+      t.h.tapSoftKey(SceneMenu::KEY_BACK);
+      EXPECT_EQ(t.m->nextState, 13);
+      ASSERT_TRUE(t.h.runUntil([&] { return t.h.state() == 13; }, 400));
+      EXPECT_TRUE(t.h.raceStarts.empty());
+      continue;
+    }
+    sent.clear();
+    t.h.tapSoftKey(SceneMenu::KEY_NEXT);
+    t.h.frames(10);
+    EXPECT_EQ(next_race.load(), 0);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(t.h.state(), 41);
+    server.store(true);
+    t.h.tapSoftKey(SceneMenu::KEY_NEXT);
+    EXPECT_FALSE(sent.empty());
+    ASSERT_TRUE(t.h.runUntil([&] { return !t.h.raceStarts.empty(); }, 100));
+    EXPECT_EQ(t.h.raceStarts[0].mode, 3);
+    EXPECT_EQ(t.h.raceStarts[0].sector, SceneMenu::LAN_SECTOR);
+    EXPECT_FALSE(t.h.raceStarts[0].raceInProgress);
   }
 }
 

@@ -211,6 +211,32 @@ TEST_F(CarPages, ALockedCarSaysWhatUnlocksIt) {
   EXPECT_EQ(m->carLockedLine(byPoints, nullptr), 496);
 }
 
+// The padlock closes over a locked car on the car pages, but never on the
+// quick race's car select (40), where every car may race.
+TEST_F(CarPages, NoPadlockOnTheQuickRacesCarSelect) {
+  int locked = -1;
+  for (int c = 0; c < e->getNumCarsBuyable() && locked < 0; ++c)
+    if (!e->isCarUnlocked(c)) locked = c;
+  ASSERT_GE(locked, 0);
+  QuadEffectManager& q = e->quadEffectManager;
+  const int padlock = 87;
+  for (int s : {23, 21, 40}) {
+    SCOPED_TRACE(s);
+    m->state = s;
+    m->garage.shownCar = locked;
+    const int shown = m->showPadlock();
+    EXPECT_EQ(shown, s == 40 ? 0 : 1);
+    q.playAnimTo(SceneMenu::PADLOCK_ANIM, shown);
+    q.updateAnim(SceneMenu::PADLOCK_ANIM, 1000);
+    EXPECT_EQ(q.getMesh(padlock)->alpha, s == 40 ? 0 : 1 << 16);
+  }
+  // An unlocked car: open everywhere.
+  m->state = 23;
+  m->garage.shownCar = 0;
+  ASSERT_TRUE(e->isCarUnlocked(0));
+  EXPECT_EQ(m->showPadlock(), 0);
+}
+
 TEST_F(CarPages, TheGarageOffersBuyingAndSellingOnlyWhenTheyCanBeDone) {
   own(0);
   e->rmsSetActiveCarIndex(0);

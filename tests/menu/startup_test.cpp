@@ -27,8 +27,7 @@ struct Movies {
   std::vector<std::string> names;
 };
 
-// The generated overlay's animations are single poses: give one keyframes
-// of `ms` each.
+// Gives an animation keyframes of `ms` each.
 void shape(AppEngine* e, int anim, int keyframes, int ms) {
   AnimPlayerQuad* p = e->quadAnim(anim);
   if (!p) return;
@@ -119,15 +118,14 @@ TEST(MenuStartup, AFailedSaveAsksConfirm12AndARaceLeftRunningAsksConfirm13) {
 
 TEST(MenuStartup, FlashesStartOnlyWhileActiveNeverRestartARunningSlotAndHoldTheLoading) {
   MenuHarness h;
-  ASSERT_TRUE(h.launch(-1, [](AppEngine* e) {
-    laterRun(e, 2);
-    // The intro runs 900 ms, a flash 200 ms.
-    shape(e, 0, 4, 300);
-    for (int id : FlashingEffects::ANIMATION_IDS) shape(e, id, 2, 200);
-  }));
+  // The generated intro: its animation runs for seconds, each flash for a
+  // few hundred milliseconds.
+  ASSERT_TRUE(h.launch(-1, [](AppEngine* e) { laterRun(e, 2); }));
   ASSERT_TRUE(h.runUntil([&] { return h.state() == 2; }, 200));
   SceneMenu* m = h.menu();
   AppEngine* e = h.engine();
+  ASSERT_GE(e->quadAnim(0)->durations.length, 3);
+  for (int id : FlashingEffects::ANIMATION_IDS) ASSERT_GE(e->quadAnim(id)->durations.length, 2) << id;
   ASSERT_TRUE(m->flashingEffects);
   FlashingEffects& f = *m->flashingEffects;
   EXPECT_TRUE(f.active);

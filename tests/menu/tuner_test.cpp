@@ -3,18 +3,50 @@
 // the purchases as the career saves them, and going back from a preview.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
+#include "generic/RecordingGraphics.h"
 #include "iphone/common/engine/AppEngine.h"
 #include "iphone/common/engine/CareerRecord.h"
 #include "iphone/common/engine/TunerShop.h"
 #include "iphone/common/menu/SceneMenu.h"
 #include "iphone/common/track/CarModel.h"
+#include "iphone/zel_sdk/SDKUtils.h"
 #include "support/MenuHarness.h"
 
 namespace {
 
 using testsupport::MenuHarness;
+using testsupport::RecordingGraphics;
+
+// The glyphs the text drawing blits while it is installed, one call each.
+class TextRecorder {
+ public:
+  TextRecorder() : m_g(new RecordingGraphics()) {
+    m_g->_incRef();
+    SDKUtils::setGraphics(m_g);
+  }
+  ~TextRecorder() {
+    SDKUtils::setGraphics(nullptr);
+    midp::DECREF(m_g);
+  }
+  TextRecorder(const TextRecorder&) = delete;
+  TextRecorder& operator=(const TextRecorder&) = delete;
+  std::vector<std::string> take() {
+    std::vector<std::string> calls;
+    calls.swap(m_g->calls);
+    return calls;
+  }
+
+ private:
+  RecordingGraphics* m_g;
+};
+
+bool containsRun(const std::vector<std::string>& whole, const std::vector<std::string>& part) {
+  return !part.empty() && std::search(whole.begin(), whole.end(), part.begin(), part.end()) != whole.end();
+}
 
 std::vector<int> items(const midp::array<short>& list) {
   std::vector<int> out;
@@ -172,6 +204,85 @@ TEST_F(Tuner, APerformanceLevelIsBoughtAndThePageStays) {
   EXPECT_EQ(level(0, 1), 1);
   EXPECT_EQ(saved().money, cost);
   EXPECT_EQ(m->nextState, -1);
+}
+
+// The performance page's item line: the group's name, its next item and
+// the cost while items are left, text 377 alone on a full group.
+TEST_F(Tuner, AFullPerformanceGroupSaysSoInPlaceOfTheNextItemAndItsCost) {
+  constexpr int GROUP = 2;
+  m->tunerType = 0;
+  enter(26, 25);
+  AppEngine::menuSetSelection(m->tunerTypeMenus[0], GROUP);
+  enter(27, 26);
+  UpgradeGroup* group = tunershop::group(e->upgradeTypes, 0, GROUP);
+  ASSERT_NE(group, nullptr);
+  ASSERT_GT(group->items.length, 1);
+  QuadEffectManager& q = e->quadEffectManager;
+  ASSERT_TRUE(q.getGroupVisible(48));
+  const int y = q.getMeshY(295) + 4, titleX = q.getMeshX(294), costX = q.getMeshX(296);
+  TextRecorder recorder;
+  auto line = [&](std::initializer_list<int> ids, int x, SDKStringZel* tail = nullptr) {
+    SDKStringZel* s = AppEngine::getStringBuffer();
+    for (int id : ids) {
+      if (id == -1)
+        e->appendString(*s, " ");
+      else
+        e->appendString(*s, id);
+    }
+    if (tail) e->appendString(*s, *tail);
+    e->drawString(nullptr, *s, 1, x, y, 66);
+    AppEngine::releaseStringBuffer(*s);
+    return recorder.take();
+  };
+  auto page = [&] {
+    // The car window needs the GL target: the page's text alone.
+    const bool loaded = m->garage.loaded;
+    m->garage.loaded = false;
+    recorder.take();
+    m->renderTunerShopPerformanceUpgrade(nullptr);
+    m->garage.loaded = loaded;
+    return recorder.take();
+  };
+  for (int fitted : {1, static_cast<int>(group->items.length)}) {
+    SCOPED_TRACE(fitted);
+    group->levels[CAR] = static_cast<signed char>(fitted);
+    const std::vector<std::string> drawn = page();
+    const bool full = fitted == group->items.length;
+    EXPECT_EQ(containsRun(drawn, line({377}, titleX)), full);
+    if (!full) {
+      EXPECT_TRUE(containsRun(drawn, line({group->nameText, 107, -1, group->items[fitted].nameText}, titleX)));
+      SDKStringZel* cost = AppEngine::getStringBuffer();
+      e->moneyToSDKString(e->getCarAccessoryCost(CAR, 0, GROUP, fitted), *cost);
+      EXPECT_TRUE(containsRun(drawn, line({130, 107, -1}, costX, cost)));
+      AppEngine::releaseStringBuffer(*cost);
+    } else {
+      EXPECT_FALSE(containsRun(drawn, line({group->nameText, 107, -1, group->items[0].nameText}, titleX)));
+    }
+  }
+}
+
+// The suspension drag starts on a press between the slider's two ends
+// (290 above, 291 below, where the page put them), nowhere else.
+TEST_F(Tuner, TheSuspensionDragStartsOnlyBetweenTheSlidersEnds) {
+  visual(31, 3);
+  QuadEffectManager& q = e->quadEffectManager;
+  EXPECT_EQ(q.getMeshY(290), 115);
+  EXPECT_EQ(q.getMeshY(291), 320 - 115);
+  const int top = q.getMeshBottom(290), bottom = q.getMeshTop(291);
+  ASSERT_LT(top + 1, bottom);
+  m->phase = 1;
+  for (int y : {top - 10, top, top + 1, (top + bottom) / 2, bottom - 1, bottom, bottom + 10}) {
+    SCOPED_TRACE(y);
+    m->suspensionDragY = -1;
+    m->pointerPressed(240, y, 0, 1);
+    const bool inside = y > top && y < bottom;
+    EXPECT_EQ(m->suspensionDragY, inside ? y : -1);
+    if (inside) {
+      EXPECT_EQ(m->suspensionDragStart, m->tunerValue);
+    }
+    m->pointerReleased(240, y, 0);
+    EXPECT_EQ(m->suspensionDragY, -1);
+  }
 }
 
 TEST_F(Tuner, TheSuspensionDragMovesByAPixelIn1024AndStopsAtItsLimits) {

@@ -3,6 +3,7 @@
 // sector and a special sector; cut-scenes in slots 0, 1, 5 and 7.
 #include "Areas.h"
 #include "GameTables.h"
+#include "MenuArt.h"
 #include "iphone/common/engine/EventData.h"
 #include "iphone/generic/ResourceManager.h"
 
@@ -101,8 +102,10 @@ void setOpponents(Event& e, int count, int first) {
   }
 }
 
-void setQuads(Event& e, int first) {
-  for (int q = 0; q < 4; ++q) e.eventQuads[q] = ResourceManager::EVENTS_QUAD_LOOKUPS[8 + (first + q) % 96];
+// The event's quads on the map and the event select (MenuArt.h).
+void setQuads(Event& e, int sector, int event) {
+  const std::array<int, 4> quads = menuart::eventQuads(sector, event);
+  for (int q = 0; q < 4; ++q) e.eventQuads[q] = quads[size_t(q)];
 }
 
 Event careerEvent(int s, int e, Texts& texts) {
@@ -120,7 +123,7 @@ Event careerEvent(int s, int e, Texts& texts) {
   ev.raceSetting1 = ONE;
   ev.raceSetting2 = 4;
   ev.raceSetting3 = 0;
-  setQuads(ev, s * 8 + e);
+  setQuads(ev, s, e);
   switch (e) {
     case TYPE_CIRCUIT:
     case TYPE_SPRINT:
@@ -180,14 +183,15 @@ Event driftEvent(int e) {
   ev.skill = ONE / 2;
   ev.raceSetting1 = ONE / 2;
   ev.raceSetting2 = 2;
-  setQuads(ev, 40 + e);
+  setQuads(ev, 3, e);
   return ev;
 }
 
-Sector sector(int nameText, int firstQuad, int x, int y, int events) {
+Sector sector(int nameText, int index, int x, int y, int events) {
   Sector s;
   s.nameText = static_cast<short>(nameText);
-  for (int q = 0; q < 9; ++q) s.mapQuads[q] = ResourceManager::EVENTS_QUAD_LOOKUPS[firstQuad + q];
+  const std::array<int, 9> quads = menuart::sectorQuads(index);
+  for (int q = 0; q < 9; ++q) s.mapQuads[q] = quads[size_t(q)];
   s.mapX = x;
   s.mapY = y;
   s.mapWidth = 120;
@@ -203,14 +207,14 @@ midp::array<Sector> demoSectors() {
   midp::array<Sector> sectors(6);
   const int kNames[6] = {225, 226, 227, 477, 12, 2};
   for (int s = 0; s < 3; ++s) {
-    sectors[s] = sector(kNames[s], s * 35, 20 + 150 * s, 40 + 60 * s, 8);
+    sectors[s] = sector(kNames[s], s, 20 + 150 * s, 40 + 60 * s, 8);
     for (int e = 0; e < 8; ++e) sectors[s].events[e] = careerEvent(s, e, texts);
   }
-  sectors[3] = sector(kNames[3], 98, 180, 200, 5);
+  sectors[3] = sector(kNames[3], 3, 180, 200, 5);
   for (int e = 0; e < 5; ++e) sectors[3].events[e] = driftEvent(e);
 
   // The tutorial race (event 0) and the LAN race.
-  sectors[4] = sector(kNames[4], 102, 0, 0, 2);
+  sectors[4] = sector(kNames[4], 4, 0, 0, 2);
   Event& tutorial = sectors[4].events[0];
   tutorial.type = TYPE_TUTORIAL;
   tutorial.titleText = ResourceManager::STRING_EVENT_TITLES[29];
@@ -218,17 +222,19 @@ midp::array<Sector> demoSectors() {
   tutorial.laps = 1;
   tutorial.skill = ONE / 4;
   setOpponents(tutorial, 1, 0);
-  setQuads(tutorial, 60);
+  setQuads(tutorial, 4, 0);
   tutorial.cutscenes[0] = messages(2, texts);
   Event& lan = sectors[4].events[1];
   lan = careerEvent(0, TYPE_CIRCUIT, texts);
   lan.cutscenes = midp::array<Cutscene>(Event::CUTSCENE_SLOTS);
   lan.track = 18;
   setOpponents(lan, 3, 9);
+  setQuads(lan, 4, 1);
 
-  sectors[5] = sector(kNames[5], 102, 0, 0, 1);
+  sectors[5] = sector(kNames[5], 5, 0, 0, 1);
   sectors[5].events[0] = careerEvent(1, TYPE_CIRCUIT, texts);
   sectors[5].events[0].cutscenes = midp::array<Cutscene>(Event::CUTSCENE_SLOTS);
+  setQuads(sectors[5].events[0], 5, 0);
   return sectors;
 }
 

@@ -470,7 +470,11 @@ void buildTextures(QuadFileWriter& w, Images& images) {
     const int i = image(a.table, std::move(a.image));
     for (const racehud::Region& r : a.regions) regions[size_t(r.texture)] = {i, 0, r.u, r.v, r.w, r.h};
   }
-  for (menuart::Art& a : menuart::art()) whole(a.texture, image(a.table, std::move(a.image)));
+  for (menuart::Art& a : menuart::art()) {
+    const int i = image(a.table, std::move(a.image));
+    if (a.regions.empty()) whole(a.texture, i, a.compositing);
+    for (const menuart::Region& r : a.regions) part(r.texture, i, r.u, r.v, r.w, r.h);
+  }
 
   for (const Region& r : regions) w.addTexture(r.image, r.compositing, r.u, r.v, r.uSpan, r.vSpan);
 }
@@ -651,8 +655,6 @@ bool quads(QuadFileWriter& w, Images& images) {
   for (int g = 16; g <= 24; ++g) l.group(g, kSharedGroupsParent, false);
   for (int g = kSharedGroupsParent; g <= 56; ++g) l.group(g, 14, false);
   l.group(kSharedGroupsParent, 14, true);
-  for (int g = 34; g <= 35; ++g) l.group(g, 33, false);
-  for (int g = 37; g <= 43; ++g) l.group(g, 36, false);
   for (const menuart::Group& g : menuart::groups())
     l.group(g.id, g.parent == -2 ? kSharedGroupsParent : g.parent, g.visible);
   for (int g = 57; g <= 64; ++g) l.group(g, kIconMenuGroup, g >= 58 && g <= 63);
@@ -663,14 +665,13 @@ bool quads(QuadFileWriter& w, Images& images) {
   l.group(kTitleEmptyGroup, kTitleGroup, false);
   l.group(kTitleOnlyGroup, kTitleGroup, false);
   l.group(kLoadingGroup, 15, false);
-  l.group(16, kSharedGroupsParent, true);
   l.group(kWindowGroup, 14, true);
 
-  for (int m = 0; m < racehud::kFirstQuad; ++m) l.filler(m, 16);
   for (int m = racehud::kLastQuad + 1; m <= 79; ++m) l.filler(m, 13);
   for (int m = 88; m <= 91; ++m) l.filler(m, 18);
   for (int m = 108; m <= 124; ++m) l.filler(m, 23);
-  for (int m = 149; m <= 309; ++m) l.filler(m, 52);
+  for (int m = 149; m <= 162; ++m) l.filler(m, 52);
+  for (int m = 192; m <= 207; ++m) l.filler(m, 11);
   for (int m = 372; m <= 376; ++m) l.filler(m, 53);
   softKeys(l);
   titleBar(l);

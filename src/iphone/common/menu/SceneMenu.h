@@ -167,6 +167,8 @@ class SceneMenu : public Scene, public SceneLoader {
 
   // ---- Start-up pages ----
   void updateZELLogo(int dt);
+  // Black with image 328 in the middle, once it has been loaded.
+  void renderZELLogo(midp::Graphics* g);
   void initIntro();
   void updateIntro(int dt);
   void renderPSA(midp::Graphics* g);
@@ -289,8 +291,10 @@ class SceneMenu : public Scene, public SceneLoader {
   static constexpr int TOUCH_BOTTOM_MARGIN = 50;
   // An event marker is hit within this many pixels of its centre.
   static constexpr int EVENT_MARKER_REACH = 25;
-  static constexpr int SUSPENSION_TRACK_TOP_MESH = 310;
-  static constexpr int SUSPENSION_TRACK_BOTTOM_MESH = 314;
+  // The suspension drag starts between the slider's two ends, which the
+  // page places (310 and 314 are the soft keys' buttons).
+  static constexpr int SUSPENSION_TRACK_TOP_MESH = 290;
+  static constexpr int SUSPENSION_TRACK_BOTTOM_MESH = 291;
   // The paint page's handles: hue, saturation, value.
   static constexpr int PAINT_JOB_SLIDER_IDS[3] = {304, 306, 308};
   // Confirms: the text of each id (-1 none); 7 opens a decline window.

@@ -1,9 +1,13 @@
 // The start-up pages: the company logo (state 1), the intro with its flashes
 // and loading bar (2), the two timed notices (5, 6), the new-career video
 // page (9), the choice of the page after start-up and the new career.
+#include <mutex>
+
 #include "iphone/common/engine/AppEngine.h"
 #include "iphone/common/menu/FlashingEffects.h"
 #include "iphone/common/menu/SceneMenu.h"
+#include "iphone/generic/AnimationManager.h"
+#include "iphone/generic/ResourceManager.h"
 
 namespace {
 
@@ -24,6 +28,7 @@ constexpr int kPsaMs = 5999;
 constexpr int kCallToActionText = 232;
 constexpr int kCallToActionMs = 2999;
 constexpr int kCentreTop = 10;
+constexpr int kImageCentre = 18;
 
 }  // namespace
 
@@ -85,6 +90,22 @@ void SceneMenu::updateZELLogo(int) {
     AnimationManager::unloadImage(LOGO_IMAGE);
     stateTransitionIn();
   }
+}
+
+void SceneMenu::renderZELLogo(midp::Graphics* g) {
+  fillBlack(g, true);
+  AnimationManagerData& data = engine->animationData;
+  midp::Image* logo = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(data.imageLock);
+    for (int i = 0; i < data.images.length && i < AnimationManagerData::IMAGE_COUNT; ++i)
+      if (ResourceManager::IMAGE_RES_IDS[i] == LOGO_IMAGE && data.images[i]) logo = data.images[i];
+    // Held by this frame: the page may release it meanwhile.
+    if (logo) logo->_incRef();
+  }
+  if (!logo) return;
+  g->drawImage(logo, engine->getWidth() / 2, engine->getHeight() / 2, kImageCentre);
+  midp::DECREF(logo);
 }
 
 void SceneMenu::initIntro() {

@@ -537,6 +537,8 @@ void SceneMenu::renderState(midp::Graphics* g) {
       engine->renderLoading(g, loadingProgress.load(std::memory_order_acquire));
       break;
     case 1:
+      renderZELLogo(g);
+      break;
     case 4:
     case 9:
       fillBlack(g, true);
