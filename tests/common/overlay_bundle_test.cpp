@@ -17,6 +17,7 @@
 #include "Pictures.h"
 #include "RecordingScene.h"
 #include "iphone/common/engine/AppEngine.h"
+#include "iphone/common/menu/FlashingEffects.h"
 #include "iphone/common/menu/SceneMenu.h"
 #include "iphone/zel_sdk/SDKStringZel.h"
 #include "iphone/zel_sdk/SDKUtils.h"
@@ -260,6 +261,118 @@ TEST_F(OverlayBundle, EveryNamedQuadAnimationAndTextureExistsAndShowsArt) {
     ASSERT_LT(a, quads->players.length);
     EXPECT_GE(keyframes(a), 2) << "animation " << a;
     EXPECT_GE(player(a)->attributes.length, 1) << "animation " << a;
+  }
+}
+
+// The intro, the career map and event select, and the shop's pages: every
+// group, quad, animation, texture and text the menu names is in the
+// bundle, in the groups the pages show, with art.
+TEST_F(OverlayBundle, TheIntroMapAndShopPagesFindWhatTheyName) {
+  const int blankImage = quads->textures[0].image;
+  auto art = [&](int texture) { return quads->textures[texture].image != blankImage; };
+  auto under = [&](int g, int ancestor) {
+    for (int steps = 0; g >= 0 && steps < quads->groups.length; ++steps, g = quads->groups[g].parent)
+      if (g == ancestor) return true;
+    return false;
+  };
+  auto animated = [&](int a) {
+    SCOPED_TRACE("animation " + std::to_string(a));
+    ASSERT_GE(a, 0);
+    ASSERT_LT(a, quads->players.length);
+    EXPECT_GE(keyframes(a), 2);
+    EXPECT_FALSE(tracked(a).empty());
+  };
+  auto drawn = [&](int m) {
+    ASSERT_LT(m, quads->meshes.length);
+    EXPECT_TRUE(art(quads->meshes[m].texture)) << "quad " << m;
+    EXPECT_GT(quads->getMeshWidth(m) * quads->getMeshHeight(m), 0) << "quad " << m;
+  };
+
+  // The intro: 0 and the flashes' 1 are shown roots, the title's 16 waits
+  // hidden under 0; the intro's animation reaches keyframe 2.
+  EXPECT_TRUE(quads->groups[0].visible);
+  EXPECT_TRUE(quads->groups[FlashingEffects::QUAD_GROUP].visible);
+  EXPECT_EQ(quads->groups[16].parent, 0);
+  EXPECT_FALSE(quads->groups[16].visible);
+  EXPECT_GT(keyframes(0), 3);
+  for (int a : {0, 1, 2}) animated(a);
+  for (int m : {1, 2, 3, 4}) drawn(m);
+  // The loading bar's fill: as wide as the percentage, none at rest.
+  EXPECT_TRUE(art(quads->meshes[5].texture));
+  EXPECT_EQ(tracked(1), std::vector<int>(2, 5));
+  EXPECT_EQ(quads->meshes[0].group, 0);
+  for (int i = 0; i < FlashingEffects::SLOTS; ++i) {
+    const int mesh = FlashingEffects::MESH_IDS[i];
+    EXPECT_EQ(quads->meshes[mesh].group, FlashingEffects::QUAD_GROUP) << mesh;
+    drawn(mesh);
+    animated(FlashingEffects::ANIMATION_IDS[i]);
+    EXPECT_EQ(tracked(FlashingEffects::ANIMATION_IDS[i])[0], mesh);
+  }
+
+  // The map (21 and 33) and the event select (21 and 34, 33 hidden).
+  EXPECT_TRUE(under(21, 14));
+  EXPECT_TRUE(under(34, 21));
+  EXPECT_FALSE(under(34, 33));
+  for (int m : {163, 164, 165, 166, 167, 230, 273, 274, 282, 283, 285}) drawn(m);
+  for (int t : {89, 90, 91}) EXPECT_TRUE(art(t)) << t;
+  for (int t : range(104, 116)) EXPECT_TRUE(art(t)) << t;
+  for (int t : {SceneMenu::QUAD_STARTPOINT_CLEARED[0], SceneMenu::QUAD_STARTPOINT_CLEARED[1],
+                SceneMenu::QUAD_STARTPOINT_INCOMPLETE[0], SceneMenu::QUAD_STARTPOINT_INCOMPLETE[1]})
+    EXPECT_TRUE(art(t)) << t;
+  for (int a : {74, 79, 80, 81, 91, SceneMenu::SMS_PAGE_ANIM}) animated(a);
+  EXPECT_EQ(tracked(74), std::vector<int>(3, 167));
+  for (int s = 0; s <= SceneMenu::BONUS_SECTOR; ++s) {
+    SCOPED_TRACE("sector " + std::to_string(s));
+    const Sector* sector = engine->getSector(s);
+    const int mapGroup = sector->mapQuads[0], selectGroup = sector->mapQuads[1];
+    if (mapGroup >= 0) {
+      EXPECT_TRUE(under(mapGroup, 33));
+    }
+    EXPECT_TRUE(under(selectGroup, 34));
+    for (int k : {5, 6}) EXPECT_GT(quads->groups[sector->mapQuads[k]].meshCount, 0);
+    // The select animation and the pulse the page restarts; a career
+    // sector's zoom and map animations.
+    for (int k : {4, 7}) animated(sector->mapQuads[k]);
+    if (s < SceneMenu::BONUS_SECTOR)
+      for (int k : {2, 3}) animated(sector->mapQuads[k]);
+    for (int j = 0; j < sector->events.length; ++j) {
+      const Event& ev = sector->events[j];
+      EXPECT_EQ(quads->meshes[ev.eventQuads[2]].group, selectGroup) << j;
+      EXPECT_EQ(quads->meshes[ev.eventQuads[3]].group, selectGroup) << j;
+      if (ev.eventQuads[0] >= 0) {
+        EXPECT_EQ(quads->meshes[ev.eventQuads[0]].group, mapGroup) << j;
+      }
+      if (ev.eventQuads[1] >= 0) {
+        EXPECT_EQ(quads->meshes[ev.eventQuads[1]].group, selectGroup) << j;
+      }
+    }
+  }
+
+  // The shop: the suspension slider (22), the money backing, the item and
+  // cost line (48), the carousel pages' line (49), the paint sliders (24).
+  EXPECT_EQ(quads->meshes[SceneMenu::SUSPENSION_TRACK_TOP_MESH].group, 22);
+  EXPECT_EQ(quads->meshes[SceneMenu::SUSPENSION_TRACK_BOTTOM_MESH].group, 22);
+  for (int m : {289, 290, 291, 292, 294, 295, 296, 299, 300, 301}) drawn(m);
+  EXPECT_FALSE(quads->meshes[292].visible);
+  for (int m : {294, 295, 296}) EXPECT_EQ(quads->meshes[m].group, 48) << m;
+  for (int m : {299, 300, 301}) EXPECT_EQ(quads->meshes[m].group, 49) << m;
+  for (int m : range(303, 308)) {
+    EXPECT_EQ(quads->meshes[m].group, 24) << m;
+    drawn(m);
+  }
+  for (int a : {SceneMenu::SUSPENSION_ANIM, SceneMenu::CAR_PAGE_ANIM, SceneMenu::PAINT_PAGE_ANIM}) animated(a);
+  for (int i = 0; i < 3; ++i) {
+    const int track = 303 + 2 * i, handle = SceneMenu::PAINT_JOB_SLIDER_IDS[i];
+    EXPECT_EQ(quads->getMeshX(handle), quads->getMeshX(track));
+    EXPECT_EQ(quads->getMeshHeight(track), quads->getMeshHeight(303));
+  }
+  for (int t : range(186, 191)) EXPECT_TRUE(art(t)) << t;
+  for (int t : {178, 196, 197}) EXPECT_TRUE(art(t)) << t;
+
+  for (int id : {37, 19, 35, 36, 99, 100, 103, 104, 105, 107, 108, 111, 116, 123, 128, 373, 467, 468, 124, 125,
+                 130, 215, 216, 217, 377, 430, 472, 476, 486, 495, 496, 499}) {
+    const std::string text = textOf(id);
+    EXPECT_FALSE(text.empty() || text.rfind("Text ", 0) == 0) << id << ": " << text;
   }
 }
 
