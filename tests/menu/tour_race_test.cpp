@@ -68,19 +68,32 @@ class Tour {
     return h.runUntil(
         [&] { return h.state() == s && h.phase() == 1 && e()->iconMenuState == AppEngine::ICON_MENU_IDLE; }, 500);
   }
+  // Reads an open text message to its end with soft key 2; false if it
+  // stays open.
+  bool readMessages() {
+    for (int i = 0; i < 40 && m()->smsOpen; ++i) {
+      h.runUntil([&] { return !m()->smsOpen || (e()->windowState == AppEngine::WINDOW_MESSAGE_SHOWN &&
+                                                !m()->smsPageTurned && !e()->isSoftKeysAnimating()); },
+                 200);
+      if (m()->smsOpen) h.tapSoftKey(SceneMenu::KEY_NEXT);
+    }
+    return !m()->smsOpen && at(h.state());
+  }
   void tapIcon(int index) { h.tapMesh(AppEngine::ICON_MENU_BUTTON_MESHES[index]); }
   void tapSector(int sector) {
     const Sector* s = e()->getSector(sector);
     h.tap(s->mapX + s->mapWidth / 2, s->mapY + s->mapHeight / 2);
   }
 
+  enum Ending { LOSE, WIN, LEAVE };
   // Plays the race once it is current: its opening messages are read at
-  // once, the race is decided as `won` says once it runs, the post-race
-  // pages close on the forward key and the retry question is declined.
-  // Stops when the menu is current again; false if the race never came or
-  // did not leave within `limit` frames.
-  bool playRace(bool won, int limit = 1500) {
-    bool seen = false, decided = false;
+  // once; once it runs it is lost, won, or left through the pause menu
+  // (opened by the application going to the background and back, its leave
+  // item confirmed); the post-race pages close on the forward key and the
+  // retry question is declined. Stops when the menu is current again; false
+  // if the race never came or did not leave within `limit` frames.
+  bool playRace(Ending ending, int limit = 1500) {
+    bool seen = false, decided = false, leaving = false;
     for (int i = 0; i < limit; ++i) {
       SceneGame* s = race();
       if (!s) {
@@ -96,8 +109,22 @@ class Tour {
       if (s->raceState == 4) e()->clearWindow(true);
       if (s->raceState == SceneGame::MAIN_STATE && !decided) {
         decided = true;
-        s->raceOutcome = won ? SceneGame::OUTCOME_WON : SceneGame::OUTCOME_LOST;
-        s->endState();
+        if (ending == LEAVE) {
+          h.game.resignActive();
+          h.frame();
+          h.game.becomeActive();
+        } else {
+          s->raceOutcome = ending == WIN ? SceneGame::OUTCOME_WON : SceneGame::OUTCOME_LOST;
+          s->endState();
+        }
+      }
+      if (ending == LEAVE && decided && s->pauseMenuState == 1 && !leaving) {
+        leaving = true;
+        s->menuStateTransition(6);  // the leave confirmation
+      }
+      if (leaving && s->pauseMenuState == 6 && e()->windowState == AppEngine::WINDOW_OPEN) {
+        e()->windowAnswer = 1;
+        e()->clearWindow(false);
       }
       if (s->raceState == 11 && s->postRacePageState == 3) releaseOnSoftKey(s, SceneMenu::KEY_NEXT);
       if (s->raceState == 12 && e()->windowState == AppEngine::WINDOW_OPEN) {
@@ -158,7 +185,7 @@ struct CareerCase {
   std::vector<int> cleared;  // per sector
   int sector;                // the sector raced
   bool bonus;                // reached through the main menu's bonus item
-  bool won;
+  Tour::Ending ending;
   int event;    // the event the event select offers
   int handed;   // the menu state the race hands back
   int landing;  // the state the menu then shows
@@ -180,13 +207,16 @@ TEST_P(TourCareer, TheOutcomeLandsOnItsPageWithTheRaceNoLongerInProgress) {
   } else {
     t.tapIcon(1);
     ASSERT_TRUE(t.at(34));
+    // The next event's messages come first: the demo's second and sixth
+    // events of each sector have some.
+    EXPECT_EQ(t.m()->smsOpen, c.event == 1 || c.event == 5);
+    ASSERT_TRUE(t.readMessages());
     t.tapSector(c.sector);
   }
   ASSERT_TRUE(t.at(35));
   EXPECT_EQ(t.e()->getCurrentRaceSectorIndex(), c.sector);
   EXPECT_EQ(t.e()->getCurrentRaceEventIndex(), c.event);
-  // Text messages the event select opens are read at once.
-  if (t.m()->smsOpen) t.e()->clearWindow(true);
+  ASSERT_TRUE(t.readMessages());
   ASSERT_TRUE(t.h.runUntil([&] { return !t.e()->isSoftKeysAnimating(); }, 100));
   if (c.bonus) {
     // The bonus sector races by a touch on the current event's marker;
@@ -198,7 +228,7 @@ TEST_P(TourCareer, TheOutcomeLandsOnItsPageWithTheRaceNoLongerInProgress) {
   }
   ASSERT_TRUE(t.h.runUntil([&] { return t.race() != nullptr; }, 300));
   EXPECT_EQ(t.e()->career.raceMode, 2);
-  ASSERT_TRUE(t.playRace(c.won));
+  ASSERT_TRUE(t.playRace(c.ending));
   EXPECT_TRUE(t.raceInProgressSaved);
   EXPECT_EQ(t.races, 1);
   EXPECT_EQ(t.landing(), c.landing);
@@ -212,7 +242,7 @@ TEST_P(TourCareer, TheOutcomeLandsOnItsPageWithTheRaceNoLongerInProgress) {
   const auto rec = t.saved();
   ASSERT_TRUE(rec.has_value());
   EXPECT_EQ(rec->raceInProgress, 0);
-  EXPECT_EQ(rec->clearedStatus[c.sector][c.event], c.won);
+  EXPECT_EQ(rec->clearedStatus[c.sector][c.event], c.ending == Tour::WIN);
   // The page itself.
   switch (c.landing) {
     case 34:
@@ -238,11 +268,12 @@ TEST_P(TourCareer, TheOutcomeLandsOnItsPageWithTheRaceNoLongerInProgress) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, TourCareer,
-    ::testing::Values(CareerCase{"LostToTheEventSelect", {2}, 0, false, false, 2, 35, 35},
+    ::testing::Values(CareerCase{"LostToTheEventSelect", {2}, 0, false, Tour::LOSE, 2, 35, 35},
+                      CareerCase{"LeftToTheEventSelect", {1}, 0, false, Tour::LEAVE, 1, 35, 35},
                       // The map entered after a race turns into the map itself.
-                      CareerCase{"FirstSectorDoneToTheMap", {7}, 0, false, true, 7, 38, 34},
-                      CareerCase{"LastSectorDoneToGameComplete", {8, 8, 7}, 2, false, true, 7, 44, 44},
-                      CareerCase{"BonusSectorDoneToItsMessage", {8, 8, 8, 4}, 3, true, true, 4, 12, 12}),
+                      CareerCase{"FirstSectorDoneToTheMap", {7}, 0, false, Tour::WIN, 7, 38, 34},
+                      CareerCase{"LastSectorDoneToGameComplete", {8, 8, 7}, 2, false, Tour::WIN, 7, 44, 44},
+                      CareerCase{"BonusSectorDoneToItsMessage", {8, 8, 8, 4}, 3, true, Tour::WIN, 4, 12, 12}),
     [](const ::testing::TestParamInfo<CareerCase>& info) { return std::string(info.param.name); });
 
 // Main menu, options, the prologue race and its confirm; the tutorial won
@@ -263,7 +294,7 @@ TEST(TourRace, ThePrologueFromTheOptionsReturnsToTheMainMenuWithThePlayersCar) {
   EXPECT_EQ(t.e()->getCurrentRaceSectorIndex(), SceneMenu::PROLOGUE_SECTOR);
   EXPECT_EQ(t.e()->rmsGetActiveCarIndex(), SceneMenu::PROLOGUE_CAR);
   EXPECT_FALSE(t.e()->rmsRaceInProgress());
-  ASSERT_TRUE(t.playRace(true));
+  ASSERT_TRUE(t.playRace(Tour::WIN));
   EXPECT_EQ(t.landing(), 13);
   EXPECT_EQ(t.e()->rmsGetActiveCarIndex(), 2);
   const auto rec = t.saved();
@@ -285,7 +316,7 @@ TEST(TourRace, TheFirstRunsPrologueHandsBackTheFirstCarMessage) {
   EXPECT_EQ(t.e()->getCurrentRaceSectorIndex(), SceneMenu::PROLOGUE_SECTOR);
   EXPECT_EQ(t.e()->getCurrentRaceEventIndex(), 0);
   EXPECT_EQ(t.e()->rmsGetActiveCarIndex(), SceneMenu::PROLOGUE_CAR);
-  ASSERT_TRUE(t.playRace(true));
+  ASSERT_TRUE(t.playRace(Tour::WIN));
   EXPECT_EQ(t.landing(), 7);
   EXPECT_EQ(t.e()->rmsGetActiveCarIndex(), -1);
   const auto rec = t.saved();
