@@ -84,29 +84,12 @@ void walk(const std::vector<Piece>& pieces, int firstSection, Turtle& t, std::ve
 
 int toFixed(double v) { return static_cast<int>(std::lround(v * 65536.0)); }
 
-// The circuit is two equal halves, each turning by 180 degrees; the second
+// A circuit of two equal halves, each turning by 180 degrees; the second
 // is the first turned half a revolution about the origin, so the nodes of
 // the second half are the first half's negated and the loop closes exactly.
-DemoTrack makeCircuit() {
-  const std::vector<Piece> firstHalf = {
-      {0, 0, 150, 0, 0},
-      {90, 1, 0, 0, 0x401},
-      {0, 0, 60, DEMO_TRACK_BRAKING_FLAG, 0x102},
-      {-45, -2, 0, 0, 0x84},
-      {0, 0, 40, 0, 0x1C0},  // covered
-      {90, 3, 0, 0, 0},
-      {0, 0, 80, 0, 0x108},
-      {-30, -1, 0, 0, 0x110},
-      {0, 0, 50, 0, 0x20},
-      {60, 2, 0, 0, 0x2400},
-      {0, 0, 30, 0, 0x4800},
-      {-45, -3, 0, 0, 0x9000},
-      {0, 0, 60, 0, 0x10400},
-      {60, 1, 0, 0, 0x20000},
-  };
-  // The same geometry with lighting of its own.
-  const int secondHalfLighting[] = {0, 0x201, 0x800, 0, 0x50, 0x100, 0x88,
-                                    0x90, 0, 0x82, 0x11000, 0x8400, 0x10800, 0x48};
+// The second half keeps the first's geometry with lighting of its own and
+// no section flags.
+DemoTrack makeLoop(const std::vector<Piece>& firstHalf, const std::vector<int>& secondHalfLighting) {
   std::vector<Point> points;
   std::vector<TrackNode> nodes;
   Turtle t;
@@ -144,6 +127,47 @@ DemoTrack makeCircuit() {
     track.nodes.push_back(n);
   }
   return track;
+}
+
+DemoTrack makeCircuit() {
+  const std::vector<Piece> firstHalf = {
+      {0, 0, 150, 0, 0},
+      {90, 1, 0, 0, 0x401},
+      {0, 0, 60, DEMO_TRACK_BRAKING_FLAG, 0x102},
+      {-45, -2, 0, 0, 0x84},
+      {0, 0, 40, 0, 0x1C0},  // covered
+      {90, 3, 0, 0, 0},
+      {0, 0, 80, 0, 0x108},
+      {-30, -1, 0, 0, 0x110},
+      {0, 0, 50, 0, 0x20},
+      {60, 2, 0, 0, 0x2400},
+      {0, 0, 30, 0, 0x4800},
+      {-45, -3, 0, 0, 0x9000},
+      {0, 0, 60, 0, 0x10400},
+      {60, 1, 0, 0, 0x20000},
+  };
+  // The same geometry with lighting of its own.
+  const std::vector<int> secondHalfLighting = {0, 0x201, 0x800, 0, 0x50, 0x100, 0x88,
+                                               0x90, 0, 0x82, 0x11000, 0x8400, 0x10800, 0x48};
+  return makeLoop(firstHalf, secondHalfLighting);
+}
+
+// The drift events' circuit: corners run into corners of the other hand, so
+// a drift can swing across from one to the next.
+DemoTrack makeDriftCircuit() {
+  const std::vector<Piece> firstHalf = {
+      {0, 0, 60, 0, 0},
+      {90, 3, 0, 0, 0x401},
+      {-45, -2, 0, 0, 0x84},
+      {90, 3, 0, 0, 0x108},
+      {-30, -1, 0, 0, 0x110},
+      {0, 0, 30, DEMO_TRACK_BRAKING_FLAG, 0x102},
+      {60, 2, 0, 0, 0x2400},
+      {-45, -3, 0, 0, 0x9000},
+      {60, 2, 0, 0, 0x20000},
+  };
+  const std::vector<int> secondHalfLighting = {0, 0x201, 0x800, 0x88, 0x90, 0x100, 0x82, 0x8400, 0x48};
+  return makeLoop(firstHalf, secondHalfLighting);
 }
 
 // A point-to-point run turning by 180 degrees overall, centred on the origin;
@@ -206,6 +230,11 @@ const DemoTrack& demoCircuit() {
 
 const DemoTrack& demoSprint() {
   static const DemoTrack track = makeSprint();
+  return track;
+}
+
+const DemoTrack& demoDriftCircuit() {
+  static const DemoTrack track = makeDriftCircuit();
   return track;
 }
 

@@ -46,6 +46,9 @@ struct DemoTrack {
 const DemoTrack& demoCircuit();
 // About 1.1 km from start to finish, within +-310 units, 15 sections.
 const DemoTrack& demoSprint();
+// The drift events' circuit: about 0.8 km within +-125 units, 18 sections,
+// its corners running straight into corners of the other hand (S-bends).
+const DemoTrack& demoDriftCircuit();
 
 // A new spline (count 0: the caller takes the reference) holding the
 // track's nodes, built closed for a circuit and open for a sprint.

@@ -736,7 +736,7 @@ bool writeRoots(const Bundle& bundle, int id, const std::vector<m3g::Object3D*>&
 const std::vector<DemoPiece>& demoPieces() {
   static const std::vector<DemoPiece> list = [] {
     std::vector<DemoPiece> v;
-    for (const DemoTrack* t : {&demoCircuit(), &demoSprint()})
+    for (const DemoTrack* t : {&demoCircuit(), &demoSprint(), &demoDriftCircuit()})
       for (const DemoSection& s : t->sections) {
         const DemoPiece p = canonical(s);
         if (std::none_of(v.begin(), v.end(), [&](const DemoPiece& q) { return samePiece(p, q); })) v.push_back(p);
@@ -760,7 +760,10 @@ const DemoTrack& demoTrackOf(int track) {
   const auto& records = demoTrackRecords();
   const bool open = track >= 0 && track < static_cast<int>(records.size()) &&
                     (records[static_cast<size_t>(track)].flags & TrackTable::FLAG_POINT_TO_POINT) != 0;
-  return open ? demoSprint() : demoCircuit();
+  if (open) return demoSprint();
+  const bool drift = track >= 0 && track < static_cast<int>(records.size()) &&
+                     std::strstr(resourceName(records[static_cast<size_t>(track)].dataResource), "driftmode") != nullptr;
+  return drift ? demoDriftCircuit() : demoCircuit();
 }
 
 const std::vector<DemoPlacement>& demoPlacements(int track) { return builtTracks()[static_cast<size_t>(track)].placements; }
@@ -794,7 +797,9 @@ const std::vector<DemoSpline>& demoSplines() {
 }
 
 bool writeRaceTracks(const Bundle& bundle) {
-  if (!checkFrames(demoCircuit(), "the circuit") || !checkFrames(demoSprint(), "the sprint")) return false;
+  if (!checkFrames(demoCircuit(), "the circuit") || !checkFrames(demoSprint(), "the sprint") ||
+      !checkFrames(demoDriftCircuit(), "the drift circuit"))
+    return false;
   bool ok = true;
   const std::vector<DemoEnvironment>& environments = demoEnvironments();
   for (size_t e = 0; e < environments.size(); ++e) {

@@ -44,7 +44,8 @@ struct DemoSectionLayout {
 DemoSectionLayout demoSectionLayout(const DemoSection& section);
 
 // The demo track a track index (0-29) races on: the sprint for the
-// point-to-point tracks, else the circuit.
+// point-to-point tracks, the drift circuit for the drift events' tracks,
+// else the circuit.
 const DemoTrack& demoTrackOf(int track);
 
 // One placement of a track-data file, as written.
