@@ -219,10 +219,8 @@ TEST_P(TourCareer, TheOutcomeLandsOnItsPageWithTheRaceNoLongerInProgress) {
   ASSERT_TRUE(t.readMessages());
   ASSERT_TRUE(t.h.runUntil([&] { return !t.e()->isSoftKeysAnimating(); }, 100));
   if (c.bonus) {
-    // The bonus sector races by a touch on the current event's marker;
-    // the demo's markers have no art and share one place, so the choice
-    // is made as that touch makes it.
-    t.m()->processMenuSelect();
+    // The bonus sector races by a touch on the current event's marker.
+    t.h.tapMesh(t.e()->getEvent(c.sector, c.event)->eventQuads[2]);
   } else {
     t.h.tapSoftKey(SceneMenu::KEY_NEXT);
   }
