@@ -4,6 +4,8 @@
 // box at y 100 and the minimap in (9, 9, 90, 90).
 #include "RaceHud.h"
 
+#include <cmath>
+
 #include "iphone/generic/QuadRecords.h"
 
 namespace demodata::racehud {
@@ -25,6 +27,10 @@ constexpr Rgba kBlue = rgba(60, 150, 255);
 constexpr Rgba kRed = rgba(220, 50, 40);
 constexpr Rgba kGreen = rgba(60, 200, 90);
 constexpr Rgba kGold = rgba(230, 190, 70);
+
+// The rotation (degrees) that leans the tilt lesson's device to the left:
+// its left end down.
+constexpr int kTiltLeftDegrees = 20;
 
 // Texture records: the ones the race names (24-28 nitro meter levels, 37-40
 // the cop events' counters) and the HUD's own from 41 on.
@@ -63,6 +69,9 @@ enum Tex : int {
   kTexGapBacking,
   kTexGapLead,
   kTexGapLag,
+  kTexTiltDevice,
+  kTexTiltLeft,
+  kTexTiltRight,
 };
 
 Canvas box(int w, int h, Rgba fill, Rgba edge, int radius = 6) {
@@ -136,6 +145,34 @@ Canvas marker() {
   return c;
 }
 
+// The tilt lesson's device: a landscape handset with a car on its screen.
+Canvas tiltDevice() {
+  Canvas c(128, 64);
+  c.panel(2, 4, 124, 56, 12, rgba(38, 42, 54), 3, kWhite);
+  c.gradientPanel(20, 12, 88, 40, 3, rgba(90, 170, 255), rgba(30, 70, 150));
+  c.symbol(Symbol::Car, 48, 16, 32, kGold);
+  c.ring(115, 32, 5, 2, rgba(200, 200, 210));
+  return c;
+}
+
+// A curved arrow turning down to the left (the left half) and its mirror
+// image turning down to the right (the right half).
+Canvas tiltArrows() {
+  Canvas left(32, 32);
+  left.arc(24, 24, 16, 95, 165, 5, kOrange);
+  const double a = 165 * 3.14159265358979 / 180;
+  const double px0 = 24 + 16 * std::cos(a), py0 = 24 - 16 * std::sin(a);
+  const double dx = -std::sin(a), dy = -std::cos(a);  // on, in screen terms
+  left.triangle(px0 + 8 * dx, py0 + 8 * dy, px0 - 6 * dy, py0 + 6 * dx, px0 + 6 * dy, py0 - 6 * dx, kOrange);
+  Canvas both(64, 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      both.set(x, y, 1, 1, left.at(x, y));
+      both.set(63 - x, y, 1, 1, left.at(x, y));
+    }
+  return both;
+}
+
 }  // namespace
 
 std::vector<Group> groups() {
@@ -197,9 +234,14 @@ std::vector<Quad> quads() {
       {68, 6, kTexGapBacking, kScene, 0, 240, 22, 208, 22, true, kOne},
       {69, 6, kTexGapLead, kScene, 1, 240, 22, 0, 12, true, kOne},
       {70, 6, kTexGapLag, kScene, 1, 240, 22, 0, 12, true, kOne},
+      // The tilt lesson's illustration above the player's car: the device
+      // between its two arrows (shown and animated by the lesson).
+      {37, 3, kTexTiltDevice, kScene, 2, 240, 128, 112, 56, false, kOne},
+      {38, 3, kTexTiltLeft, kScene, 2, 150, 118, 48, 48, false, kOne},
+      {39, 3, kTexTiltRight, kScene, 2, 330, 118, 48, 48, false, kOne},
   };
   // Spare quads of the groups, hidden.
-  for (int m : {37, 38, 39, 40}) q.push_back({m, 3, 0, kScene, 0, 0, 0, 8, 8, false, kOne});
+  q.push_back({40, 3, 0, kScene, 0, 0, 0, 8, 8, false, kOne});
   for (int m : {44, 45, 46}) q.push_back({m, 4, 0, kScene, 0, 0, 0, 8, 8, false, kOne});
   return q;
 }
@@ -233,6 +275,20 @@ std::vector<Anim> animations() {
                {{65, Q::OFFSET_X}, {66, Q::OFFSET_X}, {67, Q::OFFSET_X}},
                {{300, {px(140), px(140), px(140)}}, {0, {0, 0, 0}}}});
   a.push_back({31, {{66, Q::ALPHA}, {67, Q::ALPHA}}, {{150, {kOne, 0}}, {150, {kOne / 4, kOne}}, {0, {kOne, 0}}}});
+  // The tilt lesson: the device rocks to the left and back, then to the
+  // right and back, the arrow of each side lit while it leans that way.
+  {
+    const int dim = kOne / 4;
+    a.push_back({24,
+                 {{37, Q::ROTATION}, {38, Q::ALPHA}, {39, Q::ALPHA}},
+                 {{400, {0, dim, dim}},
+                  {600, {px(kTiltLeftDegrees), kOne, dim}},
+                  {400, {px(kTiltLeftDegrees), kOne, dim}},
+                  {400, {0, dim, dim}},
+                  {600, {px(-kTiltLeftDegrees), dim, kOne}},
+                  {400, {px(-kTiltLeftDegrees), dim, kOne}},
+                  {0, {0, dim, dim}}}});
+  }
   return a;
 }
 
@@ -294,6 +350,8 @@ std::vector<Art> art() {
   add(47, kTexRowOut, rowArt(true));
   add(48, kTexRowIn, rowArt(false));
   add(49, kTexRowMarker, marker());
+  add(25, kTexTiltDevice, tiltDevice());
+  a.push_back({26, tiltArrows(), {{kTexTiltLeft, 0, 0, 32, 32}, {kTexTiltRight, 32, 0, 32, 32}}});
   return a;
 }
 

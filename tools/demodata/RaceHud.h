@@ -5,7 +5,8 @@
 //   3  common HUD: 26 speedometer, 27 rev bar, 28 and 29 the nitro fills
 //      (scopes 8 and 16), 30 nitro-ready cue, 31 and 32 nitro frames,
 //      33 nitro meter (textures 24-28), 34 counter backing, 35 and 36
-//      speedbreaker frame and fill (scope 512), 37-40 spare
+//      speedbreaker frame and fill (scope 512), 37-39 the tutorial's tilt
+//      illustration (the device, its left and right arrows), 40 spare
 //   4  bounty: 41 target box, 42 total box, 43 progress bar, 44-46 spare
 //   5  hot car: 47 health fill (scope 512), 48 health frame, 49 progress
 //      track, 50 the car on it
@@ -19,7 +20,8 @@
 //
 // Animations: 21 the message box in and out, 23 the rev bar, 25 bounty
 // progress, 26 hot-car progress, 27 the health bar's warning pulse, 28 and
-// 29 the highway gauges, 30 the busted meter in and out, 31 its flash;
+// 29 the highway gauges, 30 the busted meter in and out, 31 its flash, 24
+// the tilt illustration's loop (the device rocking, the arrows lit in turn);
 // the gauges run over 65536 ms, posed by time with 16.16 fractions.
 #pragma once
 
