@@ -221,6 +221,10 @@ midp::array<Sector> demoSectors() {
   tutorial.track = 0;
   tutorial.laps = 1;
   tutorial.skill = ONE / 4;
+  // Traffic for its traffic lesson, which switches it on and off.
+  tutorial.raceSetting1 = ONE / 2;
+  tutorial.raceSetting2 = 3;
+  tutorial.raceSetting3 = 3;
   setOpponents(tutorial, 1, 0);
   setQuads(tutorial, 4, 0);
   tutorial.cutscenes[0] = messages(2, texts);

@@ -49,18 +49,19 @@ const char* const kCarDescriptions[] = {
     "Wild aero and a twitchy tail.",                "Raw, loud and unfiltered.",
     "A mid-engined weapon for the bay.",            "The fastest car in the city."};
 
-// The loading-screen tips.
+// The loading-screen tips; 410-415 and 417-419 are the tutorial's lessons
+// in its order too.
 const std::map<int, const char*> kTips = {
-    {410, "Tap nitro on a straight, never in a corner."},
-    {411, "Slipstream the car ahead to gain speed, then pull out to pass."},
-    {412, "Swipe during a race to look around."},
-    {413, "Hit the cops from the side to take them out faster."},
-    {414, "A chasedown ends when the target's health runs out."},
-    {415, "In a lap knockout the last car at each line is out."},
+    {410, "Touch and hold the screen to brake. Brake before a corner, not in it."},
+    {411, "Tilt the device left and right to steer."},
+    {412, "Weave through the traffic: passing close earns style points."},
+    {413, "Swipe down to slow time with the speedbreaker."},
+    {414, "The speedbreaker's gauge fills again while you drive."},
+    {415, "Flick the device at a corner to drift, then tilt to hold the needle."},
     {416, "Tilt the device gently: small moves keep the car straight."},
-    {417, "Brake before a corner, not in it."},
-    {418, "Hot cars must be delivered with their health intact."},
-    {419, "Scratches cost you: a damaged hot car earns less."},
+    {417, "Follow close behind the car ahead to slipstream it."},
+    {418, "Swipe up to fire the nitro, best on a straight."},
+    {419, "Drifts and slipstreams fill the nitro. You are ready to race!"},
     {443, "Upgrade your engine in the tuner shop to reach new top speeds."},
     {444, "Win events to unlock new cars at the dealer."},
     {445, "Long drifts build style points; chain them for more."},
