@@ -39,7 +39,6 @@ class DriftRace : public ::testing::Test {
   // Runs the first drift event until its pages; no more flicks once the
   // drift points reach `stopFlicksAt`.
   void run(int stopFlicksAt) {
-    styledrive::level();
     ASSERT_TRUE(h.launch([&](AppEngine* e) {
       ASSERT_TRUE(testsupport::pickEventOfType(e, 8));
       const Event* ev = e->getCurrentEvent();
@@ -48,6 +47,8 @@ class DriftRace : public ::testing::Test {
       e->loadTrack(ev->track);
       target = ev->target;
     }));
+    // The device level from the start: the accelerometer outlives a launch.
+    styledrive::level();
     int hands = 0;  // the corner hands the running drift has seen: 1 right, 2 left
     int pointsBefore = 0;
     h.controller = [&](testsupport::RaceHarness& r) {

@@ -92,8 +92,9 @@ Count count(const platform::gl::Frame& f, int x0, int y0, int x1, int y1, bool (
 
 TEST(TutorialFrame, TheTiltLessonRocksTheDeviceBetweenItsArrowsAboveThePanel) {
   RaceHarness h;
-  styledrive::level();
   ASSERT_TRUE(h.launch([](AppEngine* e) { ASSERT_TRUE(testsupport::pickEventOfType(e, 9)); }));
+  // The device level from the start: the accelerometer outlives a launch.
+  styledrive::level();
   ASSERT_TRUE(h.load());
   SceneGame* s = h.race();
   ASSERT_NE(s, nullptr);

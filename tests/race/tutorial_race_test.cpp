@@ -26,7 +26,6 @@ class TutorialRace : public ::testing::Test {
   // Starts the tutorial as the menu does: the player's car (`ownCar`, -1
   // for none) is kept aside and the tutorial's car raced.
   void start(int ownCar) {
-    styledrive::level();
     ASSERT_TRUE(h.launch([&](AppEngine* e) {
       e->rmsSetActiveCarIndex(static_cast<signed char>(ownCar));
       e->savedCar = e->rmsGetActiveCarIndex();
@@ -37,6 +36,8 @@ class TutorialRace : public ::testing::Test {
       e->setNextRaceNumLaps(e->getCurrentEvent()->laps);
       e->loadTrack(e->getCurrentEvent()->track);
     }));
+    // The device level from the start: the accelerometer outlives a launch.
+    styledrive::level();
     ASSERT_EQ(h.race()->eventType, 9);
   }
 
