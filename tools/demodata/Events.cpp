@@ -159,7 +159,9 @@ Event careerEvent(int s, int e, Texts& texts) {
   // Messages before the first and after the last event of a sector, and the
   // opening movie after the first race.
   if (e == 0) ev.cutscenes[0] = s == 0 ? conversation(texts) : messages(3, texts);
-  if (e == 7) ev.cutscenes[7] = messages(2, texts);
+  if (e == 7) ev.cutscenes[2] = messages(2, texts);
+  // The first sector's last race, won, ends with a movie.
+  if (s == 0 && e == 7) ev.cutscenes[7] = movie(539);
   if (s == 0 && e == 0) ev.cutscenes[1] = movie(539);
   if (e == 3) ev.cutscenes[1] = messages(2, texts);
   // Messages on the map for the second and the sixth event, texts of their
@@ -228,6 +230,9 @@ midp::array<Sector> demoSectors() {
   setOpponents(tutorial, 1, 0);
   setQuads(tutorial, 4, 0);
   tutorial.cutscenes[0] = messages(2, texts);
+  // Its messages after a win and after a loss.
+  tutorial.cutscenes[2] = messages(1, texts);
+  tutorial.cutscenes[3] = messages(1, texts);
   Event& lan = sectors[4].events[1];
   lan = careerEvent(0, TYPE_CIRCUIT, texts);
   lan.cutscenes = midp::array<Cutscene>(Event::CUTSCENE_SLOTS);

@@ -55,18 +55,13 @@ constexpr int DEMO_LONG_MESSAGE_TEXT = 421;
 // question.
 constexpr int DEMO_HELP_TEXT = 425;
 constexpr int DEMO_RACE_QUESTION_TEXT = 426;
-// The stand-in menu's title and subtitle, its icon menu's items, its car
-// screen's title and the price line of a car ("\0" the price).
+// The stand-in menu's title and subtitle and its icon menu's items.
 constexpr int DEMO_MENU_TITLE_TEXT = 427;
 constexpr int DEMO_MENU_SUBTITLE_TEXT = 428;
 constexpr int DEMO_ITEM_RACE_TEXT = 429;
 constexpr int DEMO_ITEM_CARS_TEXT = 430;
 constexpr int DEMO_ITEM_HELP_TEXT = 431;
 constexpr int DEMO_ITEM_MESSAGES_TEXT = 432;
-constexpr int DEMO_CAR_PRICE_TEXT = 433;
-constexpr int DEMO_DEALER_TITLE_TEXT = 434;
-// The race stand-in's question before it is left.
-constexpr int DEMO_LEAVE_QUESTION_TEXT = 435;
 
 struct DemoEnvironment {
   int model, map, skyDome, skyTexture;  // TRACK_LOOKUPS values

@@ -9,6 +9,7 @@
 #include "MenuArt.h"
 #include "OverlayArt.h"
 #include "OverlayLayout.h"
+#include "PauseArt.h"
 #include "RaceHud.h"
 #include "iphone/generic/QuadEffectManager.h"
 #include "iphone/generic/QuadFileWriter.h"
@@ -466,6 +467,8 @@ void buildTextures(QuadFileWriter& w, Images& images) {
   for (int s = 0; s < kSymbolCount; ++s) icon(kTexSymbol0 + s, Symbol(s));
   icon(kIconTextureExtra, Symbol::Trophy);
   for (int t = kIconTextureFirst; t <= kIconTextureLast; ++t) icon(t, kIconSymbols[t - kIconTextureFirst]);
+  // The pause menu's and options' icons have their own images.
+  for (pauseart::Art& a : pauseart::art()) whole(a.texture, image(a.table, std::move(a.image)));
   for (racehud::Art& a : racehud::art()) {
     const int i = image(a.table, std::move(a.image));
     for (const racehud::Region& r : a.regions) regions[size_t(r.texture)] = {i, 0, r.u, r.v, r.w, r.h};
@@ -540,8 +543,11 @@ void window(Layout& l) {
   // The panels' header strip, shown by the scenes: it slides in from the
   // left to the middle and out to the right.
   l.mesh(kPanelHeaderMesh, kRaceGroup, kTexHeader, kScopeWindow, 2, 0, 60, 300, 28, 0, false);
-  l.animation(kPanelHeaderSlide, {{kPanelHeaderMesh, QuadMesh::OFFSET_X}},
-              {{250, {px(-200)}}, {250, {px(240)}}, {0, {px(720)}}});
+  // The race's heading box (RaceHud.h) slides with it: the pages centre
+  // their heading on it; it stays clear.
+  constexpr int kRaceHeadingMesh = 24;
+  l.animation(kPanelHeaderSlide, {{kPanelHeaderMesh, QuadMesh::OFFSET_X}, {kRaceHeadingMesh, QuadMesh::OFFSET_X}},
+              {{250, {px(-200), px(-200)}}, {250, {px(240), px(240)}}, {0, {px(720), px(720)}}});
 }
 
 void iconMenu(Layout& l) {

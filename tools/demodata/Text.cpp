@@ -128,10 +128,49 @@ std::map<int, std::string> bankTexts() {
       {231, "Cops"},        {256, "Score"},        {359, "Drift"},        {360, "Near Miss"},
       {361, "Payback"},     {362, "No Brakes"},    {363, "Slipstream"},   {364, "Close Call"},
       {365, "Clean Lap"},   {366, "Lead"},         {367, "Fast Lap"},     {368, "Overtake"},
-      {369, "Wreck"},       {370, "cars left"},    {373, "Target"},       {469, "mph"},
+      {369, "Total"},       {370, "cars left"},    {373, "Target"},       {469, "mph"},
       {470, "km/h"},        {487, "Target down"},
   };
   for (const auto& [id, text] : kHud) set(id, text);
+  // The race's pause menu, its results and the pages after the race.
+  static const std::pair<int, const char*> kRacePages[] = {
+      {7, "Restart"},
+      {9, "Restart the race?"},
+      {10, "Leave"},
+      {11, "Leave the race?"},
+      {35, "Style bonus"},
+      {98, "Sector"},
+      {99, "Best lap"},
+      {113, "Try again?"},
+      {118, "Total"},
+      {121, "Bonus"},
+      {220, "Results"},
+      {228, "Event complete"},
+      {229, "Busted"},
+      {240, "Takedowns"},
+      {242, "Prize"},
+      {243, "Position"},
+      {244, "Time"},
+      {245, "Laps"},
+      {247, "Bounty"},
+      {248, "Cars hit"},
+      {266, "You win"},
+      {267, "You lose"},
+      {433, "Unlocked"},
+      {434, "A new car is waiting for you at the dealer."},
+      {435, "New cars are waiting for you at the dealer."},
+      {475, "A new sector of the city is open on the map."},
+      {498, "Wrecked"},
+      {501, "New record"},
+      {502, "You beat this event's record."},
+      {503, "You beat this track's style points record."},
+      {504, "You beat this event's record and this track's style points record."},
+      {505, "Old record"},
+      {506, "New record"},
+      {507, "Old best"},
+      {508, "New best"},
+  };
+  for (const auto& [id, text] : kRacePages) set(id, text);
   for (const auto& [id, text] : menushop::texts()) set(id, text);
   for (const auto& [id, text] : menuart::texts()) set(id, text);
   set(DEMO_LONG_MESSAGE_TEXT,
@@ -144,9 +183,6 @@ std::map<int, std::string> bankTexts() {
   set(DEMO_ITEM_RACE_TEXT, "Race");
   set(DEMO_ITEM_CARS_TEXT, "Cars");
   set(DEMO_ITEM_HELP_TEXT, "Help");
-  set(DEMO_CAR_PRICE_TEXT, "This car costs \\0.");
-  set(DEMO_DEALER_TITLE_TEXT, "Dealer");
-  set(DEMO_LEAVE_QUESTION_TEXT, "Leave the race?");
   {
     std::string help;
     for (size_t i = 0; i < sizeof kHelpLines / sizeof kHelpLines[0]; ++i) help += (i ? "|" : "") + std::string(kHelpLines[i]);
