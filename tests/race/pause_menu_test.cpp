@@ -145,3 +145,42 @@ TEST(PauseMenu, LeaveYesReachesTheMenuBehindTheFade) {
   ASSERT_GE(seen.size(), 2u);
   EXPECT_EQ(seen[seen.size() - 2], 13);
 }
+
+TEST(PauseMenu, ATwoFingerSwipeDownOpensItAndOneFingerDoesNot) {
+  struct Case {
+    int fingers;
+    int menuState;
+  };
+  for (const Case c : {Case{1, 0}, Case{2, 1}}) {
+    RaceHarness h;
+    ASSERT_TRUE(h.launch() && h.runUntil(SceneGame::MAIN_STATE, 400));
+    SceneGame* s = h.race();
+    for (int i = 0; i < 10; ++i) h.frame();
+    for (int f = 0; f < c.fingers; ++f) h.game.touchDown(f, 180 + 120 * f, 100);
+    h.frame();
+    for (int f = 0; f < c.fingers; ++f) h.game.touchMove(f, 182 + 120 * f, 150);
+    h.frame();
+    h.frame();
+    EXPECT_EQ(s->pauseMenuState, c.menuState) << c.fingers << " fingers";
+    for (int f = 0; f < c.fingers; ++f) h.game.touchUp(f);
+    h.frame();
+    if (c.menuState == 1) {
+      // The fingers' touches went with the change: no brake, no steering.
+      EXPECT_FALSE(s->playerCar->isBraking());
+      EXPECT_EQ(s->touchState, 0);
+    }
+  }
+}
+
+TEST(PauseMenu, AResumeWhileRacingOpensIt) {
+  RaceHarness h;
+  ASSERT_TRUE(h.launch() && h.runUntil(SceneGame::MAIN_STATE, 400));
+  SceneGame* s = h.race();
+  h.frame();
+  h.game.resignActive();
+  h.frame();
+  h.game.becomeActive();
+  for (int i = 0; i < 3; ++i) h.frame();
+  EXPECT_EQ(s->pauseMenuState, 1);
+  EXPECT_EQ(s->raceState, SceneGame::MAIN_STATE);
+}

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
+#include "iphone/zel_sdk/SDKUtils.h"
+#include "iphone/zel_sdk/im/SDKString.h"
 #include "support/RaceHarness.h"
 
 using testsupport::RaceHarness;
@@ -29,7 +32,58 @@ struct EndedRace {
   AppEngine* e = nullptr;
 };
 
+// The text's characters, for ASCII texts.
+std::string textOf(int id) {
+  SDKStringZel text;
+  SDKUtils::getString(id, text);
+  std::string out;
+  if (const SDKString* str = text.getString())
+    for (int i = 0; i < str->length; ++i) out += char(str->charCodeAt(i));
+  return out;
+}
+
 }  // namespace
+
+TEST(PostRacePages, TheBankHoldsTheTextsOfThePagesAndThePauseMenu) {
+  RaceHarness h;
+  ASSERT_TRUE(h.launch());
+  // Pause menu items, questions and options; result labels and titles;
+  // record, tally and unlocked pages; the login page's pre-race rows.
+  const int ids[] = {7,   9,   10,  11,  24,  27,  35,  87,  89,  98,  99,  107, 113, 116, 118, 120,
+                     121, 220, 228, 229, 240, 242, 243, 244, 245, 247, 248, 256, 266, 267, 359, 360,
+                     361, 362, 363, 365, 366, 367, 369, 422, 433, 434, 435, 465, 475, 498, 501, 502,
+                     503, 504, 505, 506, 507, 508};
+  for (int id : ids) {
+    const std::string t = textOf(id);
+    EXPECT_FALSE(t.empty()) << id;
+    EXPECT_NE(t, "Text " + std::to_string(id)) << id;
+  }
+  EXPECT_NE(textOf(434), textOf(435));
+}
+
+TEST(PostRacePages, TheUnlockedPagesSayWhatOpened) {
+  struct Case {
+    int page, cars, text;
+  };
+  for (const Case c : {Case{SceneGame::PAGE_SECTOR, 1, 475}, Case{SceneGame::PAGE_CARS, 1, 434},
+                       Case{SceneGame::PAGE_CARS, 2, 435}}) {
+    EndedRace r(SceneGame::OUTCOME_WON);
+    ASSERT_TRUE(r.ok);
+    SceneGame* s = r.s;
+    s->carsNewlyUnlocked = c.cars;
+    s->stateTransition(11);
+    s->postRacePages = c.page;
+    for (int i = 0; i < 200 && !(s->postRacePage == c.page && s->postRacePageState == 3); ++i) r.h.frame();
+    ASSERT_EQ(s->postRacePageState, 3) << c.text;
+    // Over black, with the prompt's own text in the window.
+    EXPECT_EQ(s->postRaceOverRace, 0);
+    SDKStringZel shown = r.e->wrapText;
+    std::string text;
+    if (const SDKString* str = shown.getString())
+      for (int i = 0; i < str->length; ++i) text += char(str->charCodeAt(i));
+    EXPECT_EQ(text, textOf(c.text)) << c.text;
+  }
+}
 
 TEST(PostRacePages, ALossShowsTheResultsAloneThenAsksToRetry) {
   EndedRace r(SceneGame::OUTCOME_LOST);
