@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "iphone/zel_sdk/SDKUtils.h"
@@ -253,4 +256,56 @@ TEST(LoginPage, TheKeyboardTypesRemovesAndToggles) {
   EXPECT_EQ(s->raceState, 15);
   SceneGame::password[0] = 0;
   SceneGame::email[0] = 0;
+}
+
+TEST(LoginPage, ATypedPasswordShowsNowhereButInItsBuffer) {
+  const std::string marker = "zq8xv3kp";
+  const std::string table = SceneGame::qwerty2;
+  int files = 0;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  {
+    RaceHarness h;
+    // No assertion returns before the output is given back.
+    const bool racing = h.launch() && h.runUntil(SceneGame::MAIN_STATE, 400);
+    EXPECT_TRUE(racing);
+    SceneGame* s = racing ? h.race() : nullptr;
+    if (!s) {
+      testing::internal::GetCapturedStdout();
+      testing::internal::GetCapturedStderr();
+      return;
+    }
+    s->stateTransition(15);
+    SceneGame::createLoginBuffers();
+    SceneGame::email[0] = 0;
+    SceneGame::password[0] = 0;
+    SceneGame::email_selected = 1;
+    SceneGame::caps = 0;
+    const auto key = [&](int k) { s->processPointer(0, (k % 10) * 48 + 5, 100 + (k / 10) * 48 + 30, 0, 0); };
+    key(39);  // the password field
+    for (char c : marker) key(static_cast<int>(table.find(c)));
+    for (int i = 0; i < 5; ++i) h.frame();
+    EXPECT_EQ(std::string(SceneGame::password), marker);
+    // The race leaves for the pages; the career is saved on the way.
+    s->raceOutcome = SceneGame::OUTCOME_LOST;
+    s->stateTransition(11);
+    for (int i = 0; i < 200 && h.race(); ++i) {
+      h.passPages(2);
+      h.frame();
+    }
+    h.game.engine()->saveRMSGameData();
+    // Nothing the program keeps holds it.
+    for (const auto& f : std::filesystem::recursive_directory_iterator(h.game.documentsFolder())) {
+      if (!f.is_regular_file()) continue;
+      ++files;
+      std::ifstream in(f.path(), std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(bytes.find(marker), std::string::npos) << f.path();
+    }
+  }
+  // Nor anything it printed.
+  const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  EXPECT_EQ(out.find(marker), std::string::npos);
+  EXPECT_GT(files, 0);
+  SceneGame::password[0] = 0;
 }
