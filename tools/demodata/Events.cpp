@@ -146,7 +146,9 @@ Event careerEvent(int s, int e, Texts& texts) {
       ev.hotCarHealthLimit = 40 * ONE;
       break;
     case TYPE_BOUNTY:
-      ev.target = 20000 + 10000 * s;
+      // A race of hits reaches it: a hit pays up to its object's cost
+      // (50 to 500), a share by the speed.
+      ev.target = 2000 + 1000 * s;
       ev.timeLimit = 180;
       ev.raceSetting1 = 0;  // no traffic
       break;
