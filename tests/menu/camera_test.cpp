@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "Cars3D.h"
 #include "garage_fixture.h"
 #include "iphone/common/menu/SceneMenu.h"
 #include "iphone/microedition/MathExt.h"
@@ -225,11 +226,8 @@ TEST_F(CameraTest, TheWheelViewAimsAtLocator32OrTheFallback) {
   EXPECT_EQ(m()->cameraTarget[1], m()->cameraTarget[4]);
   EXPECT_NEAR(f(m()->cameraTarget[2]), f(m()->cameraTarget[5]) + 0.14, 1e-3);
 
-  // Without the locator: aimed at (-0.15, 0.05, 0.26).
-  m3g::Node* node = m()->garage.carModel->chassis ? m3g::m3g_cast<m3g::Node>(m()->garage.carModel->chassis->find(32))
-                                                   : nullptr;
-  ASSERT_NE(node, nullptr);
-  m3g::m3g_cast<m3g::Group>(node->getParent())->removeChild(node);
+  // The generated car without the locator: aimed at (-0.15, 0.05, 0.26).
+  m()->garage.loadCar(demodata::DEMO_CAR_WITHOUT_LOCATOR_32);
   ASSERT_FALSE(m()->garage.carModel->getLocatorTranslation(locator, 32));
   m()->cameraMoveToFixedPoint(10, true);
   EXPECT_EQ(m()->cameraTarget[3], -9830);

@@ -419,7 +419,8 @@ m3g::Group* buildChassis(int car) {
   add(locator(29, W - 2.5f, s.waistFront - 1.2f, L + 0.2f));    // headlights
   add(locator(30, -(W - 4), s.sill + 0.8f, -L - 0.6f));         // exhausts
   add(locator(31, W - 4, s.sill + 0.8f, -L - 0.6f));
-  add(locator(32, W - 0.9f, -1.9f, L - 7));                     // wheels
+  // Wheels; one car has no front wheel locator (views aimed at it fall back).
+  if (car != DEMO_CAR_WITHOUT_LOCATOR_32) add(locator(32, W - 0.9f, -1.9f, L - 7));
   add(locator(34, W - 0.9f, -1.9f, -L + 7));
   add(locator(132, W - 0.1f, -1.9f, L - 7));                    // wheels with the body kit
   add(locator(134, W - 0.1f, -1.9f, -L + 7));

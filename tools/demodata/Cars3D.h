@@ -34,6 +34,9 @@ CarShape demoCarShape(int car);
 constexpr int DEMO_SPOILER_IDS[3] = {150, 151, 152};
 constexpr int DEMO_WHEEL_IDS[5] = {50, 51, 52, 53, 54};
 
+// The sport car whose chassis has no locator 32 (its front wheels' place).
+constexpr int DEMO_CAR_WITHOUT_LOCATOR_32 = 15;
+
 // Car c's chassis file root (count 0).
 m3g::Group* buildChassis(int car);
 // "animrig_car.m3g": groups 12 (body) and 13 (shadow) with translation and
