@@ -22,10 +22,53 @@ const int kUnlock[DEMO_BUYABLE_CARS][2] = {{0, -1}, {0, -1}, {0, -1}, {0, -1}, {
                                            {1, -1}, {1, 1},  {1, 2},  {1, 3},  {1, 4}, {1, 5}, {1, 6},
                                            {2, -1}, {2, 1},  {2, 2},  {2, 4},  {2, 5}, {2, 6}};
 
+// What sets the sport cars apart: the price, the last gear's top speed
+// (before the loader's shift), first gear's pull and the steering rate,
+// rising with each sector's class, each car with its own leaning.
+// With the starting money (25000) a new career can buy any of the first
+// four; once it owns car 0, car 1 is in reach outright, car 2 only by
+// trading car 0 in and car 3 not at all.
+struct Character {
+  int price, topSpeed, accel, steering;
+};
+const Character kCharacter[DEMO_BUYABLE_CARS] = {
+    {10000, 150, 0x28000, 0x6000},  // forgiving coupe
+    {12500, 154, 0x2A000, 0x6C00},  // small and nimble, quick off the line
+    {18000, 158, 0x27800, 0x7000},  // the sharp handler
+    {23000, 162, 0x27000, 0x5C00},  // heavy cruiser, slow to start
+    {26000, 166, 0x28800, 0x6200},  // honest pull and a strong top end
+    {30000, 170, 0x2A800, 0x6A00},  // corner car
+    {34000, 174, 0x2D000, 0x6600},  // turbo
+    {38000, 178, 0x2B800, 0x6E00},  // all-rounder
+    {42000, 182, 0x30000, 0x6800},  // electric launch
+    {46000, 186, 0x31800, 0x7400},  // grip and a brutal launch
+    {50000, 190, 0x2E000, 0x7200},  // stable at speed
+    {54000, 194, 0x2F800, 0x7A00},  // track car
+    {58000, 198, 0x33000, 0x7800},  // big power
+    {63000, 202, 0x31000, 0x7C00},  // sprinter
+    {68000, 206, 0x32800, 0x7600},  // brute
+    {73000, 210, 0x34000, 0x7E00},  // grand tourer
+    {78000, 214, 0x33800, 0x8600},  // wild aero
+    {84000, 218, 0x35800, 0x8200},  // raw and loud
+    {90000, 222, 0x36800, 0x8400},  // mid-engined
+    {96000, 226, 0x37800, 0x8000},  // the fastest
+};
+
+// Text ids of the cars' makes and descriptions, clear of the menus' and the
+// formatters' texts (89, 90, 98-108): the sport cars' descriptions with 74
+// for the winged car 16 (its spoiler page frames the taller wing), one
+// shared by the police car and the civilians. The makes are 60 on, with 58
+// and 59 standing in for 74 and 87 (the volume title).
+const int kDescriptionText[DEMO_BUYABLE_CARS] = {88, 91, 92, 93, 94, 95, 96, 97, 48, 49,
+                                                 50, 51, 52, 53, 54, 55, 74, 56, 57, 45};
+constexpr int kTrafficDescriptionText = 109;
+int makeText(int c) { return c == 14 ? 58 : c == 27 ? 59 : 60 + c; }
+
 DemoCar sportCar(int c) {
   DemoCar car{};
-  car.make = 60 + c;
-  car.description = 88 + c;
+  const Character& k = kCharacter[c];
+  car.make = makeText(c);
+  car.description = kDescriptionText[c];
   car.chassis = sportChassis(c);
   car.texture = sportTexture(c);
   car.bodykit = sportTexture(c) + 1;
@@ -36,7 +79,7 @@ DemoCar sportCar(int c) {
   car.unlockSector = kUnlock[c][0];
   car.unlockEvent = kUnlock[c][1];
   car.requiredStylePoints = c < 7 ? 0 : 500 * (c - 6);
-  car.price = 8000 + 2500 * c;
+  car.price = k.price;
   car.tunerCostFactor = ONE + c * ONE / 10;  // 1.0 to 2.9, car 5 1.5 and car 15 2.5 exactly
   car.flags = 1;
   car.color = (0x30 + 9 * c) << 16 | (0xC0 - 7 * c) << 8 | (0x20 + 11 * c);
@@ -45,23 +88,22 @@ DemoCar sportCar(int c) {
   car.chassisYMaxStock = ONE / 4;
   car.chassisYMinBodykit = ONE / 16;
   car.chassisYMaxBodykit = ONE / 5;
-  car.steeringInc = 0x6000 + c * 0x200;
+  car.steeringInc = k.steering;
   car.steeringRecentreInc = 0x8000 + c * 0x100;
   car.steeringMax = 0x18000 + c * 0x400;
   car.rollOffset = 0x800;
   car.rollSlope = 0x1000 + c * 0x40;
   car.rollSteer = 0x400;
   const int gears = 3 + c % 4;  // 3 to 6
-  const int top = 150 + 4 * c;  // top gear's speed before the shift
-  for (int g = 0; g < gears; ++g) car.gears.push_back({0x28000 - g * 0x6000, top * (g + 1) / gears});
+  for (int g = 0; g < gears; ++g) car.gears.push_back({k.accel - g * 0x6000, k.topSpeed * (g + 1) / gears});
   return car;
 }
 
 DemoCar trafficCar(int c) {
   DemoCar car{};
   const bool police = c == DEMO_POLICE_CAR;
-  car.make = 60 + c;
-  car.description = 88 + (c - DEMO_BUYABLE_CARS);
+  car.make = makeText(c);
+  car.description = kTrafficDescriptionText;
   // "car_cop_pursuit.m3g" and its texture; the civilians share one texture.
   car.chassis = police ? 21 : 14 + (c - 21);
   car.texture = police ? 78 : 111;

@@ -37,10 +37,12 @@ const char* const kCarMakes[] = {
     "Onyx RT",      "Pulsar GTS",   "Quasar X",    "Raptor S",    "Solano R8",   "Tempest GT",  "Patrol Unit",
     "City Hatch",   "Cargo Lorry",  "Family Sedan", "Trail SUV",  "City Taxi",   "Delivery Van", "Estate Wagon"};
 
+// The sport cars' descriptions, as their statistics have them, and the one
+// of the police car and the civilians.
 const char* const kCarDescriptions[] = {
     "A light coupe that forgives every mistake.",   "Small, nimble and quick off the line.",
-    "A sharp handler with a lively rear.",          "Eight cylinders of honest pull.",
-    "A smooth cruiser with a strong top end.",      "Built for tight corners and short straights.",
+    "A sharp handler with a lively rear.",          "A heavy cruiser, slow to start, strong at speed.",
+    "Eight cylinders of honest pull.",              "Built for tight corners and short straights.",
     "Turbocharged and happiest above 5000 rpm.",    "A balanced all-rounder for the docks.",
     "Electric-quick and eerily quiet.",             "Grip for days and a brutal launch.",
     "Low, wide and stable at speed.",               "A track car that tolerates the street.",
@@ -48,6 +50,7 @@ const char* const kCarDescriptions[] = {
     "Black paint, blacker reputation.",             "A grand tourer with teeth.",
     "Wild aero and a twitchy tail.",                "Raw, loud and unfiltered.",
     "A mid-engined weapon for the bay.",            "The fastest car in the city."};
+const char* const kTrafficDescription = "One of the city's own cars, not for sale.";
 
 // The loading-screen tips; 410-415 and 417-419 are the tutorial's lessons
 // in its order too.
@@ -120,8 +123,7 @@ std::map<int, std::string> bankTexts() {
   for (const auto& [id, text] : kTips) set(id, text);
   // The tutorial opens with this; its lessons share the tips' texts.
   set(409, "Welcome to the streets. Follow the lessons below to learn to drive.");
-  // The race HUD: labels, headings and units (before the cars, whose
-  // description ids run into them).
+  // The race HUD: labels, headings and units.
   static const std::pair<int, const char*> kHud[] = {
       {107, ":"},           {114, "Lap"},          {115, "Pos"},          {116, "Target"},
       {119, "Message"},     {120, "Style Points"}, {123, "Drift"},        {230, "Takedown"},
@@ -218,7 +220,9 @@ std::map<int, std::string> bankTexts() {
   const std::vector<DemoCar>& cars = demoCars();
   for (size_t c = 0; c < cars.size(); ++c) {
     set(cars[c].make, kCarMakes[c % (sizeof kCarMakes / sizeof kCarMakes[0])]);
-    set(cars[c].description, kCarDescriptions[c % (sizeof kCarDescriptions / sizeof kCarDescriptions[0])]);
+    const int sport = static_cast<int>(sizeof kCarDescriptions / sizeof kCarDescriptions[0]);
+    const int i = static_cast<int>(c);
+    set(cars[c].description, i < sport ? kCarDescriptions[i] : kTrafficDescription);
   }
 
   // The tuner shop: types, groups and items.
