@@ -8,10 +8,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
-#include <memory>
-#include <vector>
+#include <utility>
 
+#include "BenchGame.h"
 #include "DemoTracks.h"
 #include "iphone/common/engine/AppEngine.h"
 #include "iphone/common/engine/TarvoApp.h"
@@ -20,11 +19,6 @@
 #include "iphone/common/track/CarModel.h"
 #include "iphone/common/track/NonUniformSpline.h"
 #include "iphone/common/track/TrackObject.h"
-#include "iphone/microedition/iphone/RuntimeAppDelegate.h"
-#include "platform/app/Application.h"
-#include "platform/audio/AudioSession.h"
-#include "platform/fs/FileSystem.h"
-#include "platform/window/HeadlessHost.h"
 
 midp::MIDlet* implementation_getMIDlet() { return new TarvoApp(); }
 
@@ -78,17 +72,9 @@ void sortTrackOrder(SceneGame* s) {
 }
 
 void BM_RaceContacts(benchmark::State& state) {
-  platform::fs::setBundleFolder(DEMO_BUNDLE_PATH);
-  platform::HeadlessHost host;
-  midp::RuntimeAppDelegate delegate;
-  platform::audio::AudioSession::shared().reset();
-  auto app = std::make_unique<platform::Application>(host, delegate);
-  app->launch();
-  AppEngine* engine = AppEngine::getCanvas();
-  if (app->hasExited() || !engine) {
-    state.SkipWithError("the game did not start (no OpenGL ES)");
-    return;
-  }
+  bench::HeadlessGame game(DEMO_BUNDLE_PATH);
+  AppEngine* engine = game.launch(state);
+  if (!engine) return;
   engine->rmsSetActiveCarIndex(0);
   engine->setCarNowRacingParameters();
   auto* race = new BenchRace(engine);
@@ -109,13 +95,11 @@ void BM_RaceContacts(benchmark::State& state) {
   for (int i = 0; i < 4; ++i)
     race->createObject(TrackObject::TYPE_COP, -1, (46 + 4 * i) << 16, i % 2 ? toFixed16(0.7) : -toFixed16(0.7));
 
-  std::vector<double> frames, contacts;
-  frames.reserve(kFrames);
-  contacts.reserve(kFrames);
+  bench::FrameTimes frames(kFrames), contacts(kFrames);
   long long pairs = 0, objects = 0;
   for (auto _ : state) {
     for (int f = 0; f < kFrames; ++f) {
-      const auto t0 = std::chrono::steady_clock::now();
+      const bench::Stopwatch frame;
       race->updateTrafficSpawners(kDt);
       for (int i = 0; i < race->trackObjects.length; ++i) {
         TrackObject* o = race->trackObjects[i];
@@ -125,32 +109,27 @@ void BM_RaceContacts(benchmark::State& state) {
         ++objects;
       }
       sortTrackOrder(race);
-      const auto t1 = std::chrono::steady_clock::now();
+      const bench::Stopwatch contact;
       race->updateCollisionsAndProximity();
       race->resolveCollisionPairs();
       pairs += race->collisionPairCount;
       std::swap(race->collisionPairsA, race->collisionPairsB);
       for (int r = 0; r < SceneGame::MAX_COLLISION_PAIRS && race->collisionPairsA[r][0] >= 0; ++r)
         race->collisionPairsA[r][0] = race->collisionPairsA[r][1] = -1;
-      const auto t2 = std::chrono::steady_clock::now();
-      frames.push_back(std::chrono::duration<double, std::micro>(t2 - t0).count());
-      contacts.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+      contacts.add(contact.us());
+      frames.add(frame.us());
     }
   }
-  std::vector<double> sorted = frames;
-  std::sort(sorted.begin(), sorted.end());
-  double sum = 0, contactSum = 0;
-  for (double v : frames) sum += v;
-  for (double v : contacts) contactSum += v;
   const double n = static_cast<double>(frames.size());
-  state.counters["mean_us"] = sum / n;
-  state.counters["p99_us"] = sorted[sorted.size() * 99 / 100];
-  state.counters["contacts_mean_us"] = contactSum / n;
+  const double sum = frames.sum(), contactSum = contacts.sum();
+  state.counters["mean_us"] = frames.mean();
+  state.counters["p99_us"] = frames.percentile(99);
+  state.counters["contacts_mean_us"] = contacts.mean();
   state.counters["contacts_share_pct"] = sum > 0 ? 100.0 * contactSum / sum : 0.0;
   state.counters["objects_per_frame"] = static_cast<double>(objects) / n;
   state.counters["pairs_per_frame"] = static_cast<double>(pairs) / n;
   midp::DECREF(race);
-  app->finish();
+  game.finish();
 }
 BENCHMARK(BM_RaceContacts)->Iterations(1)->Unit(benchmark::kMillisecond);
 

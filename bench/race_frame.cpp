@@ -3,31 +3,26 @@
 // simulation of its pool of 40 track objects, camera, effects, HUD update),
 // then its paint (the 3D race view, the HUD with the minimap, the present).
 // The game runs headless on the generated bundle with frames run by hand at
-// 33 ms; the race is loaded in lockstep and timed in its racing state,
-// restarted when it ends, its pool topped up with traffic and obstacles to
-// all 40 objects every 15 frames (untimed). Reports the mean and the 99th percentile of the
-// frame, the objects in use, and the race's peak resident memory above the
-// engine's before the race.
+// 33 ms, in the career's first race of type 0; the race is loaded in
+// lockstep and timed in its racing state, restarted when it ends, its pool
+// topped up with traffic and obstacles to all 40 objects every 15 frames
+// (untimed). Reports the mean and the 99th percentile of the frame (wall
+// time and the process's CPU time, whose median is the figure least moved
+// by other load), the objects in use, and the race's peak resident memory
+// above the engine's before the race.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <vector>
+#include <ctime>
 
+#include "BenchGame.h"
 #include "iphone/common/engine/AppEngine.h"
 #include "iphone/common/engine/TarvoApp.h"
 #include "iphone/common/race/SceneGame.h"
 #include "iphone/common/track/NonUniformSpline.h"
 #include "iphone/common/track/TrackObject.h"
-#include "iphone/microedition/iphone/RuntimeAppDelegate.h"
-#include "platform/app/Application.h"
-#include "platform/audio/AudioSession.h"
-#include "platform/fs/FileSystem.h"
-#include "platform/window/HeadlessHost.h"
 
 midp::MIDlet* implementation_getMIDlet() { return new TarvoApp(); }
 
@@ -47,6 +42,27 @@ long statusKb(const char* field) {
     if (std::strncmp(line, field, n) == 0) kb = std::strtol(line + n, nullptr, 10);
   std::fclose(f);
   return kb;
+}
+
+// CPU time of every thread of the process (the game's and the
+// rasteriser's), in ms: the frame's cost on one core, whatever else the
+// machine runs.
+double processCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Makes the first event of `type` the current one; false when there is none.
+bool pickEventOfType(AppEngine* e, int type) {
+  for (int s = 0; s < e->getNumSectorsInCareer() + 3; ++s)
+    for (int k = 0; k < e->getEventCount(s); ++k)
+      if (e->getEvent(s, k) && e->getEvent(s, k)->type == type) {
+        e->setCurrentRaceSectorIndex(s);
+        e->setCurrentRaceEventIndex(k);
+        return true;
+      }
+  return false;
 }
 
 SceneGame* race(AppEngine* e) { return e ? dynamic_cast<SceneGame*>(e->currentScene) : nullptr; }
@@ -82,10 +98,7 @@ void fillPool(SceneGame* s) {
 void BM_RaceFrame(benchmark::State& state) {
   // One rasteriser thread: the figure of one core.
   setenv("LP_NUM_THREADS", "1", 1);
-  platform::fs::setBundleFolder(DEMO_BUNDLE_PATH);
-  platform::HeadlessHost host;
-  midp::RuntimeAppDelegate delegate;
-  platform::audio::AudioSession::shared().reset();
+  bench::HeadlessGame game(DEMO_BUNDLE_PATH);
   AppEngine::setManualFrames(true);
   AppEngine::setSceneFactory([](AppEngine* e, int id) -> Scene* {
     if (id == AppEngine::SCENE_MENU) return newSceneMenu(e);
@@ -94,26 +107,35 @@ void BM_RaceFrame(benchmark::State& state) {
     s->lockstepLoading = true;
     return s;
   });
-  auto app = std::make_unique<platform::Application>(host, delegate);
-  app->launch();
-  AppEngine* engine = AppEngine::getCanvas();
-  if (app->hasExited() || !engine) {
-    state.SkipWithError("the game did not start (no OpenGL ES)");
+  const auto reset = [] {
+    AppEngine::setSceneFactory(nullptr);
+    AppEngine::setManualFrames(false);
+  };
+  AppEngine* engine = game.launch(state);
+  if (!engine) {
+    reset();
     return;
   }
-  // The career's first car, as a fresh career has it.
+  // The career's first car, as a fresh career has it, in the first plain
+  // race (type 0) of the career.
   engine->rmsSetActiveCarIndex(0);
+  if (!pickEventOfType(engine, 0)) {
+    state.SkipWithError("the bundle has no race of type 0");
+    game.finish();
+    reset();
+    return;
+  }
   engine->setCarNowRacingParameters();
   engine->runFrame(kDt);
   const long before = statusKb("VmRSS:");
   engine->changeScene(AppEngine::SCENE_GAME, -1);
   if (!runUntil(engine, SceneGame::MAIN_STATE, 2000)) {
     state.SkipWithError("the race did not reach its racing state");
-    app->finish();
+    game.finish();
+    reset();
     return;
   }
-  std::vector<double> frames;
-  frames.reserve(kFrames);
+  bench::FrameTimes frames(kFrames), cpu(kFrames);
   long long objects = 0;
   int restarts = 0;
   for (auto _ : state) {
@@ -128,31 +150,32 @@ void BM_RaceFrame(benchmark::State& state) {
       }
       if (frames.size() % 15 == 0) fillPool(s);
       for (int i = 0; i < s->trackObjects.length; ++i) objects += s->trackObjects[i]->isInitialised();
-      const auto t0 = std::chrono::steady_clock::now();
+      const bench::Stopwatch wall;
+      const double c0 = processCpuMs();
       engine->runFrame(kDt);
-      const auto t1 = std::chrono::steady_clock::now();
-      frames.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      cpu.add(processCpuMs() - c0);
+      frames.add(wall.ms());
     }
   }
   if (frames.empty()) {
     state.SkipWithError("no racing frame");
-    app->finish();
+    game.finish();
+    reset();
     return;
   }
-  std::vector<double> sorted = frames;
-  std::sort(sorted.begin(), sorted.end());
-  double sum = 0;
-  for (double v : frames) sum += v;
-  state.counters["frames"] = static_cast<double>(frames.size());
-  state.counters["mean_ms"] = sum / static_cast<double>(frames.size());
-  state.counters["p99_ms"] = sorted[sorted.size() * 99 / 100];
-  state.counters["objects_in_use"] = static_cast<double>(objects) / static_cast<double>(frames.size());
+  const double n = static_cast<double>(frames.size());
+  state.counters["frames"] = n;
+  state.counters["mean_ms"] = frames.mean();
+  state.counters["p99_ms"] = frames.percentile(99);
+  state.counters["cpu_mean_ms"] = cpu.mean();
+  state.counters["cpu_median_ms"] = cpu.percentile(50);
+  state.counters["cpu_p99_ms"] = cpu.percentile(99);
+  state.counters["objects_in_use"] = static_cast<double>(objects) / n;
   state.counters["restarts"] = restarts;
   state.counters["engine_rss_MB"] = static_cast<double>(before) / 1024.0;
   state.counters["race_peak_MB"] = static_cast<double>(statusKb("VmHWM:") - before) / 1024.0;
-  app->finish();
-  AppEngine::setSceneFactory(nullptr);
-  AppEngine::setManualFrames(false);
+  game.finish();
+  reset();
 }
 BENCHMARK(BM_RaceFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -5,35 +5,21 @@
 // track into a fresh race scene (made and released untimed).
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
+#include "BenchGame.h"
 #include "iphone/common/engine/AppEngine.h"
 #include "iphone/common/engine/TarvoApp.h"
 #include "iphone/common/race/SceneGame.h"
 #include "iphone/generic/ResourceManager.h"
-#include "iphone/microedition/iphone/RuntimeAppDelegate.h"
 #include "iphone/microedition/m3g/World.h"
-#include "platform/app/Application.h"
-#include "platform/audio/AudioSession.h"
-#include "platform/fs/FileSystem.h"
-#include "platform/window/HeadlessHost.h"
 
 midp::MIDlet* implementation_getMIDlet() { return new TarvoApp(); }
 
 namespace {
 
 void BM_LoadTrack(benchmark::State& state) {
-  platform::fs::setBundleFolder(DEMO_BUNDLE_PATH);
-  platform::HeadlessHost host;
-  midp::RuntimeAppDelegate delegate;
-  platform::audio::AudioSession::shared().reset();
-  auto app = std::make_unique<platform::Application>(host, delegate);
-  app->launch();
-  AppEngine* engine = AppEngine::getCanvas();
-  if (app->hasExited() || !engine) {
-    state.SkipWithError("the game did not start (no OpenGL ES)");
-    return;
-  }
+  bench::HeadlessGame game(DEMO_BUNDLE_PATH);
+  AppEngine* engine = game.launch(state);
+  if (!engine) return;
   engine->rmsSetActiveCarIndex(0);
   // The track with the largest data file.
   int largest = 0, bytes = -1;
@@ -63,7 +49,7 @@ void BM_LoadTrack(benchmark::State& state) {
   state.counters["file_bytes"] = bytes;
   state.counters["sections"] = sections;
   state.counters["placements"] = placements;
-  app->finish();
+  game.finish();
 }
 BENCHMARK(BM_LoadTrack)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
