@@ -1,6 +1,8 @@
 // Whole races decided by contacts, scripted headless on the generated
-// bundle: a controller takes the player's car into a chosen car's lane, the
-// frames run with a fixed dt and a seeded generator.
+// bundle: each event on its own track as the menu starts it, a controller
+// taking the player's car into a chosen car's lane or out of every car's
+// way, the frames run with a fixed dt and a seeded generator.
+#include <algorithm>
 #include <functional>
 
 #include "iphone/common/engine/EventData.h"
@@ -43,10 +45,42 @@ void race(RaceHarness& h, int limit, const std::function<void(SceneGame*)>& each
   }
 }
 
+// The race of the nth event of `type` (from 0) as the menu starts it: its
+// laps, the car's values and its own track.
+std::function<void(AppEngine*)> asTheMenuStarts(int type, int nth = 0) {
+  return [type, nth](AppEngine* e) {
+    int seen = 0;
+    for (int s = 0; s < e->getNumSectorsInCareer() && seen <= nth; ++s)
+      for (int k = 0; k < e->getEventCount(s) && seen <= nth; ++k)
+        if (e->getEvent(s, k)->type == type && seen++ == nth) {
+          e->setCurrentRaceSectorIndex(s);
+          e->setCurrentRaceEventIndex(k);
+        }
+    ASSERT_GT(seen, nth) << "no event " << nth << " of type " << type;
+    const Event* ev = e->getCurrentEvent();
+    e->setNextRaceNumLaps(ev->laps);
+    e->setCarNowRacingParameters();
+    e->loadTrack(ev->track);
+  };
+}
+
+// The device held level, whatever tilt earlier tests left in the filter.
+void levelTilt() {
+  if (midp::AccelerometerIPhone* a = midp::AccelerometerIPhone::getStaticAccelerometer())
+    for (int i = 0; i < 50; ++i) a->addReading(-1.0, 0.0, 0.0);
+}
+
+// Launches the event, runs to racing and stops drawing (false: no race).
+bool startRacing(RaceHarness& h, int type, int nth = 0) {
+  levelTilt();
+  if (!h.launch(asTheMenuStarts(type, nth)) || !h.runUntil(SceneGame::MAIN_STATE, 600)) return false;
+  h.paint = false;
+  return true;
+}
+
 TEST(ContactOutcomes, ACopTakeoutIsLostBustedBesideAPursuer) {
   RaceHarness h;
-  ASSERT_TRUE(h.launch([](AppEngine* e) { ASSERT_TRUE(testsupport::pickEventOfType(e, eventdata::TYPE_COP_TAKEOUT)); }));
-  ASSERT_TRUE(h.runUntil(SceneGame::MAIN_STATE, 600));
+  ASSERT_TRUE(startRacing(h, eventdata::TYPE_COP_TAKEOUT));
   steerAt(h, firstPursuer);
   int peak = 0;
   // Held slow once a pursuit runs.
@@ -62,8 +96,7 @@ TEST(ContactOutcomes, ACopTakeoutIsLostBustedBesideAPursuer) {
 
 TEST(ContactOutcomes, ACopTakeoutIsWonByTakedownsThenTheCountdown) {
   RaceHarness h;
-  ASSERT_TRUE(h.launch([](AppEngine* e) { ASSERT_TRUE(testsupport::pickEventOfType(e, eventdata::TYPE_COP_TAKEOUT)); }));
-  ASSERT_TRUE(h.runUntil(SceneGame::MAIN_STATE, 600));
+  ASSERT_TRUE(startRacing(h, eventdata::TYPE_COP_TAKEOUT));
   steerAt(h, firstPursuer);
   int countdownAt = -1, frame = 0;
   // The cops are worn down: any damaging contact is a takedown.
@@ -102,8 +135,7 @@ TrackObject* nearestRacer(SceneGame* r) {
 
 TEST(ContactOutcomes, AChasedownIsWonByWreckingTheTarget) {
   RaceHarness h;
-  ASSERT_TRUE(h.launch([](AppEngine* e) { ASSERT_TRUE(testsupport::pickEventOfType(e, eventdata::TYPE_CHASEDOWN)); }));
-  ASSERT_TRUE(h.runUntil(SceneGame::MAIN_STATE, 600));
+  ASSERT_TRUE(startRacing(h, eventdata::TYPE_CHASEDOWN));
   steerAt(h, nearestRacer);
   bool wreck = false;
   race(h, 4000, [&](SceneGame* s) {
@@ -121,8 +153,7 @@ TEST(ContactOutcomes, AChasedownIsWonByWreckingTheTarget) {
 
 TEST(ContactOutcomes, AHotCarIsLostByDamage) {
   RaceHarness h;
-  ASSERT_TRUE(h.launch([](AppEngine* e) { ASSERT_TRUE(testsupport::pickEventOfType(e, eventdata::TYPE_HOT_CAR)); }));
-  ASSERT_TRUE(h.runUntil(SceneGame::MAIN_STATE, 600));
+  ASSERT_TRUE(startRacing(h, eventdata::TYPE_HOT_CAR));
   const Event* ev = h.game.engine()->getCurrentEvent();
   ASSERT_NE(ev, nullptr);
   // Just above the event's limit: the next hits take it below.
@@ -145,39 +176,6 @@ TEST(ContactOutcomes, AHotCarIsLostByDamage) {
 }  // namespace
 
 namespace {
-
-// The race of the nth event of `type` (from 0) as the menu starts it: its
-// laps, the car's values and its own track.
-std::function<void(AppEngine*)> asTheMenuStarts(int type, int nth = 0) {
-  return [type, nth](AppEngine* e) {
-    int seen = 0;
-    for (int s = 0; s < e->getNumSectorsInCareer() && seen <= nth; ++s)
-      for (int k = 0; k < e->getEventCount(s) && seen <= nth; ++k)
-        if (e->getEvent(s, k)->type == type && seen++ == nth) {
-          e->setCurrentRaceSectorIndex(s);
-          e->setCurrentRaceEventIndex(k);
-        }
-    ASSERT_GT(seen, nth) << "no event " << nth << " of type " << type;
-    const Event* ev = e->getCurrentEvent();
-    e->setNextRaceNumLaps(ev->laps);
-    e->setCarNowRacingParameters();
-    e->loadTrack(ev->track);
-  };
-}
-
-// The device held level, whatever tilt earlier tests left in the filter.
-void levelTilt() {
-  if (midp::AccelerometerIPhone* a = midp::AccelerometerIPhone::getStaticAccelerometer())
-    for (int i = 0; i < 50; ++i) a->addReading(-1.0, 0.0, 0.0);
-}
-
-// Launches the event, runs to racing and stops drawing (false: no race).
-bool startRacing(RaceHarness& h, int type, int nth = 0) {
-  levelTilt();
-  if (!h.launch(asTheMenuStarts(type, nth)) || !h.runUntil(SceneGame::MAIN_STATE, 600)) return false;
-  h.paint = false;
-  return true;
-}
 
 bool solid(const TrackObject* o) {
   const int t = o->getObjectType();
