@@ -107,23 +107,50 @@ Canvas introBackdrop() {
         if (random.range(0, 3) == 0) c.rect(wx, wy, 2, 2, rgba(250, 210, 120));
     x += w + random.range(0, 3);
   }
+  // The street: the image's last rows, which also edge its top when drawn.
+  c.rect(0, 125, 256, 3, rgba(14, 10, 30));
   return c;
+}
+
+// Block letters of 5 x 7 cells, a row a string, '#' set.
+const char* const* glyph(char c) {
+  static const char* const kS[7] = {" ####", "#    ", "#    ", " ### ", "    #", "    #", "#### "};
+  static const char* const kT[7] = {"#####", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  "};
+  static const char* const kR[7] = {"#### ", "#   #", "#   #", "#### ", "# #  ", "#  # ", "#   #"};
+  static const char* const kE[7] = {"#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#####"};
+  static const char* const kA[7] = {" ### ", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"};
+  static const char* const kC[7] = {" ####", "#    ", "#    ", "#    ", "#    ", "#    ", " ####"};
+  switch (c) {
+    case 'S': return kS;
+    case 'T': return kT;
+    case 'R': return kR;
+    case 'E': return kE;
+    case 'A': return kA;
+    default: return kC;
+  }
+}
+
+// A word in block letters of `cell` pixels, centred on x.
+void word(Canvas& c, const char* text, int x, int y, int cell, Rgba ink) {
+  int n = 0;
+  while (text[n]) ++n;
+  const int advance = 6 * cell;
+  int left = x - (n * advance - cell) / 2;
+  for (int i = 0; i < n; ++i, left += advance) {
+    const char* const* rows = glyph(text[i]);
+    for (int r = 0; r < 7; ++r)
+      for (int k = 0; k < 5; ++k)
+        if (rows[r][k] == '#') c.rect(left + k * cell, y + r * cell, cell, cell, ink);
+  }
 }
 
 // The game's name in block letters with an orange underline.
 Canvas introTitle() {
   Canvas c(256, 96);
-  c.panel(4, 8, 248, 64, 14, rgba(10, 14, 30, 210), 3, rgba(250, 170, 50));
-  // "STREET" as bars: a simple stencil of horizontal and vertical strokes.
-  const Rgba ink = rgba(255, 240, 210);
-  for (int i = 0; i < 6; ++i) {
-    const int x = 20 + i * 38;
-    c.rect(x, 20, 28, 6, ink);
-    c.rect(x + (i % 2 ? 22 : 0), 20, 6, 40, ink);
-    c.rect(x, 37, 28, 6, ink);
-    if (i % 3 == 0) c.rect(x, 54, 28, 6, ink);
-  }
-  c.rect(16, 80, 224, 6, rgba(250, 150, 30));
+  c.panel(4, 4, 248, 74, 14, rgba(10, 14, 30, 210), 3, rgba(250, 170, 50));
+  word(c, "STREET", 128, 10, 5, rgba(255, 240, 210));
+  word(c, "RACER", 128, 50, 3, rgba(250, 170, 50));
+  c.rect(16, 84, 224, 6, rgba(250, 150, 30));
   return c;
 }
 
