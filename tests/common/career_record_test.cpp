@@ -48,9 +48,9 @@ struct BundleTables {
   midp::array<UpgradeType> upgrades;
 };
 
-// The demo's record: 77 bools (10 hints, 32 events, 35 cut-scene steps),
+// The demo's record: 80 bools (10 hints, 32 events, 38 cut-scene steps),
 // 28 cars, 30 tracks, 5 drift events, 10 upgrade groups.
-constexpr int kBools = 77;
+constexpr int kBools = 80;
 constexpr int kDemoLength = 35 + kBools + 4 + 17 * 28 + 12 * 30 + 4 * 5 + 4 * 28 * 10;
 constexpr size_t kItem14 = 35 + kBools;
 constexpr size_t kItem15 = kItem14 + 4;

@@ -150,8 +150,8 @@ TEST(GameDataBundle, SectorsAndEventsReadBackAsMeant) {
   // The tutorial: event 0 of sector 4, with an opponent.
   EXPECT_EQ(got[4].events[0].type, eventdata::TYPE_TUTORIAL);
   EXPECT_GE(got[4].events[0].opponentCars.length, 1);
-  // Cut-scenes only in slots 0, 1, 5 and 7; messages from two senders or
-  // more; the opening movie in slot 1 of event (0, 0).
+  // Cut-scenes only in slots 0, 1, 2, 3, 5 and 7; messages from two senders
+  // or more; the opening movie in slot 1 of event (0, 0).
   std::set<int> slots, senders;
   for (int s = 0; s < got.length; ++s)
     for (int e = 0; e < got[s].events.length; ++e)
@@ -161,7 +161,7 @@ TEST(GameDataBundle, SectorsAndEventsReadBackAsMeant) {
           const CutsceneStep& step = got[s].events[e].cutscenes[k].steps[i];
           if (step.kind != CutsceneStep::KIND_MOVIE) senders.insert(step.kind);
         }
-  EXPECT_EQ(slots, (std::set<int>{0, 1, 5, 7}));
+  EXPECT_EQ(slots, (std::set<int>{0, 1, 2, 3, 5, 7}));
   EXPECT_GE(senders.size(), 2u);
   const midp::array<CutsceneStep>& opening = got[0].events[0].cutscenes[1].steps;
   ASSERT_EQ(opening.length, 1);
