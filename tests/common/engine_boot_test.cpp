@@ -98,13 +98,16 @@ TEST(EngineBoot, TheGeneratedBundleBootsWithoutAFallback) {
     EXPECT_NE(quads.meshes[m].mesh, nullptr) << m;
   }
 
-  // The first frame is the menu's: its logo page, black.
+  // The first frame is the menu's: its logo page, black around the logo
+  // in the middle, which fades in.
   EXPECT_EQ(game.presentCount(), 1u);
   EXPECT_EQ(e->currentSceneId, AppEngine::SCENE_MENU);
   ASSERT_NE(e->getSceneMenu(), nullptr);
   EXPECT_EQ(e->getSceneMenu()->getState(), 1);
   const platform::gl::Frame f = game.lastFrame();
-  for (auto [x, y] : {std::pair{20, 160}, {240, 160}, {440, 30}}) EXPECT_EQ(f.pixel(x, y) & 0xFFFFFFu, 0u) << x << "," << y;
+  for (auto [x, y] : {std::pair{20, 160}, {240, 40}, {440, 30}, {240, 290}})
+    EXPECT_EQ(f.pixel(x, y) & 0xFFFFFFu, 0u) << x << "," << y;
+  EXPECT_NE(f.pixel(240, 160) & 0xFFFFFFu, 0u);
 }
 
 TEST(EngineBoot, AnEmptyBundleStillBoots) {
