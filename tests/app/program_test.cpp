@@ -45,16 +45,17 @@ struct Picture {
 
 TEST(ProgramTest, HeadlessScriptDrivesTheGameAndWritesFrames) {
   testsupport::TempFolder dir;
-  // The menu's cold start: the logo page, then the intro while the menu
-  // loads, then the prologue race; a pause and a resume on the way, then
-  // the quit.
+  // The menu's cold start: the logo page, then the intro (its animation
+  // runs 2.4 s, the menu loads after its last flash), then the new-career
+  // movie and the prologue race; a pause and a resume on the way, then the
+  // quit.
   const char* script =
       "wait 300\n"
       "frame logo\n"
       "resign\n"
       "wait 100\n"
       "activate\n"
-      "wait 3000\n"
+      "wait 6000\n"
       "frame later\n"
       "quit\n";
   ASSERT_TRUE(testsupport::writeFile(dir / "input.txt", testsupport::Bytes(script, script + std::strlen(script))));
