@@ -3,15 +3,16 @@
 // simulation of its pool of 40 track objects, camera, effects, HUD update),
 // then its paint (the 3D race view, the HUD with the minimap, the present).
 // The game runs headless on the generated bundle with frames run by hand at
-// 33 ms, in the career's first race of type 0; the race is loaded in
-// lockstep and timed in its racing state, restarted when it ends, its pool
-// topped up with traffic and obstacles to all 40 objects every 15 frames
-// (untimed). Reports the mean and the 99th percentile of the frame (wall
-// time and the process's CPU time, whose median is the figure least moved
-// by other load), the objects in use, and the race's peak resident memory
-// above the engine's before the race.
+// 33 ms and a seeded generator, in the career's first race of type 0; the
+// race is loaded in lockstep and timed in its racing state, restarted when
+// it ends, its pool topped up with traffic and obstacles to all 40 objects
+// every 15 frames (untimed). Reports the mean and the 99th percentile of
+// the frame (wall time and the process's CPU time, whose median is the
+// figure least moved by other load), the objects in use, and the race's
+// peak resident memory above the engine's before the race.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,8 +24,15 @@
 #include "iphone/common/race/SceneGame.h"
 #include "iphone/common/track/NonUniformSpline.h"
 #include "iphone/common/track/TrackObject.h"
+#include "iphone/microedition/JRandom.h"
 
 midp::MIDlet* implementation_getMIDlet() { return new TarvoApp(); }
+
+namespace midp {
+struct JRandomTestAccess {
+  static uint64_t& seed(JRandom& r) { return r.m_seed; }
+};
+}  // namespace midp
 
 namespace {
 
@@ -126,6 +134,8 @@ void BM_RaceFrame(benchmark::State& state) {
     return;
   }
   engine->setCarNowRacingParameters();
+  // The engine's generator, seeded: the same race every run.
+  midp::JRandomTestAccess::seed(engine->random) = 12345;
   engine->runFrame(kDt);
   const long before = statusKb("VmRSS:");
   engine->changeScene(AppEngine::SCENE_GAME, -1);
