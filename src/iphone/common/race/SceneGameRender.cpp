@@ -1,5 +1,8 @@
 // The race view: one world render per frame, with every track object's
-// nodes shown or hidden and the AI cars' lights, markers and detail set.
+// nodes shown or hidden and the AI cars' lights, markers and detail set;
+// objects wholly outside the view are left out of the render.
+#include <cmath>
+
 #include "iphone/common/engine/AppEngine.h"
 #include "iphone/common/race/SceneGame.h"
 #include "iphone/common/track/CarModel.h"
@@ -10,6 +13,7 @@
 #include "iphone/microedition/m3g/Camera.h"
 #include "iphone/microedition/m3g/Graphics3D.h"
 #include "iphone/microedition/m3g/Node.h"
+#include "iphone/microedition/m3g/Transform.h"
 #include "iphone/microedition/m3g/World.h"
 
 namespace {
@@ -21,6 +25,74 @@ constexpr int kFovShrink = 655;  // 0.01 per degree
 constexpr int kBehindFar = -(2 << 16);
 constexpr int kAheadNear = 8 << 16;
 constexpr int kAheadFar = 13 << 16;
+// Far wider than any track object or car with its scaled lights, so that
+// only objects whose every vertex lies outside the view are left out.
+constexpr float kCullRadius = 8.0f;
+
+// The five planes (left, right, bottom, top, near) of the view volume of
+// `clip` (world to clip space, row-major), scaled to world units.
+void viewPlanes(const m3g::Transform& clip, float planes[5][4]) {
+  const float* m = clip.elements();
+  const int rows[5] = {0, 0, 1, 1, 2};
+  const float signs[5] = {1.0f, -1.0f, 1.0f, -1.0f, 1.0f};
+  for (int p = 0; p < 5; ++p) {
+    float length = 0.0f;
+    for (int c = 0; c < 4; ++c) {
+      planes[p][c] = m[12 + c] + signs[p] * m[4 * rows[p] + c];
+      if (c < 3) length += planes[p][c] * planes[p][c];
+    }
+    length = std::sqrt(length);
+    for (int c = 0; c < 4 && length > 0.0f; ++c) planes[p][c] /= length;
+  }
+}
+
+// Track objects whose sphere of kCullRadius round their world position is
+// wholly outside the view: they would draw nothing, and their vertices would
+// still be transformed and clipped. They are left out of one render only;
+// the nodes' flags, which also say whether an object can collide, are the
+// same after it.
+class OutsideView {
+ public:
+  OutsideView(const midp::array<TrackObject*>& objects, const TrackObject* player, const m3g::Transform& clip) {
+    float planes[5][4];
+    viewPlanes(clip, planes);
+    for (int i = 0; i < objects.length && m_count < TrackObject::POOL_SIZE; ++i) {
+      TrackObject* o = objects[i];
+      if (!o || o == player || !o->isInitialised() || !o->isVisible()) continue;
+      const midp::array<m3g::Node*>& nodes = o->getNodes();
+      m3g::Node* node = nodes.length > 0 ? nodes[0] : nullptr;
+      CarModel* model = o->getCarModel();
+      const bool nodeShown = node && node->isRenderingEnabled(), modelShown = model && model->getVisibilityAll();
+      if (!nodeShown && !modelShown) continue;
+      const float x = static_cast<float>(o->getWorldXF()) / 65536.0f,
+                  y = static_cast<float>(o->getWorldYF()) / 65536.0f,
+                  z = static_cast<float>(o->getWorldZF()) / 65536.0f;
+      bool outside = false;
+      for (int p = 0; p < 5 && !outside; ++p)
+        outside = planes[p][0] * x + planes[p][1] * y + planes[p][2] * z + planes[p][3] < -kCullRadius;
+      if (!outside) continue;
+      m_hidden[m_count++] = {nodeShown ? node : nullptr, modelShown ? model : nullptr};
+      if (nodeShown) node->setRenderingEnable(false);
+      if (modelShown) model->setVisibilityAll(false);
+    }
+  }
+  ~OutsideView() {
+    for (int i = 0; i < m_count; ++i) {
+      if (m_hidden[i].node) m_hidden[i].node->setRenderingEnable(true);
+      if (m_hidden[i].model) m_hidden[i].model->setVisibilityAll(true);
+    }
+  }
+  OutsideView(const OutsideView&) = delete;
+  OutsideView& operator=(const OutsideView&) = delete;
+
+ private:
+  struct Hidden {
+    m3g::Node* node;
+    CarModel* model;
+  };
+  Hidden m_hidden[TrackObject::POOL_SIZE] = {};
+  int m_count = 0;
+};
 
 }  // namespace
 
@@ -35,7 +107,19 @@ void SceneGame::render3D(midp::Graphics* g) {
     g3d->setViewport(0, 0, engine->getHeight(), engine->getWidth());
     if (cameraTransform) camera->setTransform(cameraTransform);
     renderTrackObjects(g3d);
-    g3d->render(raceWorld);
+    // The view volume of the camera the world is drawn with.
+    m3g::Camera* active = raceWorld->getActiveCamera();
+    m3g::Transform view;
+    if (active && active->getTransformTo(raceWorld, &view)) {
+      m3g::Transform clip;
+      active->getProjection(&clip);
+      view.invert();
+      clip.postMultiply(&view);
+      const OutsideView left(trackObjects, playerCar, clip);
+      g3d->render(raceWorld);
+    } else {
+      g3d->render(raceWorld);
+    }
     g3d->releaseTarget();
   }
   g->setClip(0, 0, engine->getWidth(), engine->getHeight());
