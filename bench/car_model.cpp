@@ -4,18 +4,10 @@
 // loaded once, then models loaded in turn on the benchmark's thread.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <memory>
-#include <thread>
-
+#include "BenchGame.h"
 #include "iphone/common/engine/AppEngine.h"
 #include "iphone/common/engine/TarvoApp.h"
 #include "iphone/common/track/CarModel.h"
-#include "iphone/microedition/iphone/RuntimeAppDelegate.h"
-#include "platform/app/Application.h"
-#include "platform/audio/AudioSession.h"
-#include "platform/fs/FileSystem.h"
-#include "platform/window/HeadlessHost.h"
 
 midp::MIDlet* implementation_getMIDlet() { return new TarvoApp(); }
 
@@ -24,16 +16,8 @@ namespace {
 constexpr int kCars = 20;
 
 void BM_LoadInGameCarWarm(benchmark::State& state) {
-  platform::fs::setBundleFolder(DEMO_BUNDLE_PATH);
-  platform::HeadlessHost host;
-  midp::RuntimeAppDelegate delegate;
-  platform::audio::AudioSession::shared().reset();
-  auto app = std::make_unique<platform::Application>(host, delegate);
-  app->launch();
-  if (app->hasExited() || !AppEngine::getCanvas()) {
-    state.SkipWithError("the game did not start (no OpenGL ES)");
-    return;
-  }
+  bench::HeadlessGame game(DEMO_BUNDLE_PATH);
+  if (!game.launch(state)) return;
   auto* model = new CarModel();
   model->_incRef();
   // Warm: every car's files in the cache once.
@@ -46,7 +30,7 @@ void BM_LoadInGameCarWarm(benchmark::State& state) {
   }
   model->releaseCar();
   midp::DECREF(model);
-  app->finish();
+  game.finish();
 }
 BENCHMARK(BM_LoadInGameCarWarm)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
