@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <vector>
 
 #include "iphone/common/engine/AppEngine.h"
 #include "iphone/common/menu/MoreGamesTask.h"
 #include "iphone/common/menu/SceneMenu.h"
+#include "iphone/zel_sdk/SDKStringZel.h"
+#include "iphone/zel_sdk/SDKUtils.h"
+#include "iphone/zel_sdk/im/SDKString.h"
 #include "support/MenuHarness.h"
 
 namespace {
@@ -131,6 +135,32 @@ TEST_F(MenuMain, IconMenuPagesLeaveOnceTheMenuHasClosedAndTheFadeIsOver) {
   ASSERT_EQ(h.raceStarts.size(), 1u);
 }
 
+// A text's characters (ASCII texts).
+std::string textOf(int id) {
+  SDKStringZel text;
+  SDKUtils::getString(id, text);
+  std::string out;
+  if (const SDKString* s = text.getString())
+    for (int i = 0; i < s->length; ++i) out += char(s->charCodeAt(i));
+  return out;
+}
+
+// Texts the menu names by id read their own words, not another page's.
+TEST_F(MenuMain, TheTextsTheMenuNamesReadTheirOwnWords) {
+  ASSERT_TRUE(launch());
+  // The start-up question after a race left unfinished.
+  const std::string resume = textOf(SceneMenu::CONFIRM_TEXTS[13]);
+  EXPECT_EQ(resume.back(), '?') << resume;
+  EXPECT_NE(resume.find("race"), std::string::npos) << resume;
+  // The event select's row of a cop takeout's cop count, and the tuner
+  // shop's subtitle.
+  EXPECT_EQ(textOf(431), "Cops");
+  EXPECT_EQ(textOf(430), "Upgrades");
+  // The first-car message and the options item.
+  EXPECT_NE(textOf(432).find("first car"), std::string::npos);
+  EXPECT_EQ(textOf(SceneMenu::ITEM_OPTIONS), "Options");
+}
+
 TEST_F(MenuMain, HelpOpensItsWindowAndLeavesOnceWindowAndTitleHaveGone) {
   ASSERT_TRUE(launch());
   enter(17, 13);
@@ -138,6 +168,7 @@ TEST_F(MenuMain, HelpOpensItsWindowAndLeavesOnceWindowAndTitleHaveGone) {
   EXPECT_NE(e->windowState, AppEngine::WINDOW_CLOSED);
   ASSERT_TRUE(h.runUntil([&] { return m->phase == 1; }, 200));
   EXPECT_NE(e->windowState, AppEngine::WINDOW_OPENING);
+  EXPECT_GT(e->windowPageCount, 1);
   m->stateTransitionOut(13);
   EXPECT_EQ(e->windowState, AppEngine::WINDOW_CLOSING);
   // 17 stays while the window closes and the title bar slides out.

@@ -51,17 +51,8 @@ midp::array<Sector> demoSectors();
 // Event (0, 0) opens with three messages from one sender and two from
 // another; the last is this text, long enough to take more than one page.
 constexpr int DEMO_LONG_MESSAGE_TEXT = 421;
-// The stand-in menu's paged help text (more than 25 lines) and its race
-// question.
-constexpr int DEMO_HELP_TEXT = 425;
-constexpr int DEMO_RACE_QUESTION_TEXT = 426;
-// The stand-in menu's title and subtitle and its icon menu's items.
-constexpr int DEMO_MENU_TITLE_TEXT = 427;
-constexpr int DEMO_MENU_SUBTITLE_TEXT = 428;
-constexpr int DEMO_ITEM_RACE_TEXT = 429;
-constexpr int DEMO_ITEM_CARS_TEXT = 430;
-constexpr int DEMO_ITEM_HELP_TEXT = 431;
-constexpr int DEMO_ITEM_MESSAGES_TEXT = 432;
+// The help page's text, several pages of it (more than 25 lines).
+constexpr int DEMO_HELP_TEXT = 422;
 
 struct DemoEnvironment {
   int model, map, skyDome, skyTexture;  // TRACK_LOOKUPS values

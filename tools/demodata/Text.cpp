@@ -27,6 +27,9 @@ using eventdata::eventName;
 constexpr int kVolumeTitle = 87, kOptions = 24, kSoundLabel = 454, kMusicLabel = 455;
 // The first-car message the menu shows after the first run's prologue.
 constexpr int kFirstCarMessage = 432;
+// The start-up question after a race left unfinished, and the event
+// select's row of a cop takeout's cop count.
+constexpr int kResumeQuestion = 425, kCopCount = 431;
 constexpr int kMovieNotice = 424, kUnits = 466, kPage = 110, kPageOf = 111, kHighlightedItem = 29;
 
 const char* const kSectorNames[] = {"Hillside", "Dockside", "Bayside", "Drift", "Training", ""};
@@ -71,7 +74,7 @@ const std::map<int, const char*> kTips = {
     {446, "Bounty events pay for every car you wreck."},
 };
 
-// The help text of the menu, one line each.
+// The help page's text, one line each.
 const char* const kHelpLines[] = {
     "HOW TO PLAY", "", "Steering", "Tilt the device left and right to steer.", "Small moves keep the car straight.",
     "", "Speed", "The car accelerates by itself.", "Touch the brake to slow down before a corner.",
@@ -173,23 +176,20 @@ std::map<int, std::string> bankTexts() {
       {508, "New best"},
   };
   for (const auto& [id, text] : kRacePages) set(id, text);
+  // The help page's text; it comes before the menu art's shorter one.
+  {
+    std::string help;
+    for (size_t i = 0; i < sizeof kHelpLines / sizeof kHelpLines[0]; ++i) help += (i ? "|" : "") + std::string(kHelpLines[i]);
+    set(DEMO_HELP_TEXT, help);
+  }
+  set(kResumeQuestion, "Your last race was left unfinished. Go back to it?");
+  set(kCopCount, "Cops");
   for (const auto& [id, text] : menushop::texts()) set(id, text);
   for (const auto& [id, text] : menuart::texts()) set(id, text);
   set(DEMO_LONG_MESSAGE_TEXT,
       "Listen closely, because I will only say this once. The crews in this city run on respect, and right now "
       "you have none. Win on the hillside first, then the docks will open up to you. Keep your car in one piece, "
       "stay ahead of the scanner, and never race anyone you cannot afford to lose to.");
-  set(DEMO_RACE_QUESTION_TEXT, "Start the race now?");
-  set(DEMO_MENU_TITLE_TEXT, "Main Menu");
-  set(DEMO_MENU_SUBTITLE_TEXT, "Career");
-  set(DEMO_ITEM_RACE_TEXT, "Race");
-  set(DEMO_ITEM_CARS_TEXT, "Cars");
-  set(DEMO_ITEM_HELP_TEXT, "Help");
-  {
-    std::string help;
-    for (size_t i = 0; i < sizeof kHelpLines / sizeof kHelpLines[0]; ++i) help += (i ? "|" : "") + std::string(kHelpLines[i]);
-    set(DEMO_HELP_TEXT, help);
-  }
 
   // The event types.
   static const char* const kTypes[eventdata::TYPE_COUNT] = {
