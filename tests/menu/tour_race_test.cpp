@@ -1,19 +1,22 @@
 // The front end end to end with the real race scene: from the main menu (or
-// the first run's start-up) through the menu's own pages into a race, the
-// race played to its outcome, and back to the page the race hands the menu,
-// with the race-in-progress flag set in the saved career while the race
-// runs and cleared once the menu is back.
+// a cold start, the first run's or a saved career's) through the menu's own
+// pages into a race, the race played to its outcome, and back to the page
+// the race hands the menu, with the race-in-progress flag set in the saved
+// career while the race runs and cleared once the menu is back; the saved
+// career's walk checks each page's frame.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "iphone/common/engine/AppEngine.h"
 #include "iphone/common/menu/SceneMenu.h"
 #include "iphone/common/race/SceneGame.h"
+#include "support/FrontEndPages.h"
 #include "support/MenuHarness.h"
 
 namespace {
@@ -72,9 +75,12 @@ class Tour {
   // stays open.
   bool readMessages() {
     for (int i = 0; i < 40 && m()->smsOpen; ++i) {
-      h.runUntil([&] { return !m()->smsOpen || (e()->windowState == AppEngine::WINDOW_MESSAGE_SHOWN &&
-                                                !m()->smsPageTurned && !e()->isSoftKeysAnimating()); },
-                 200);
+      h.runUntil(
+          [&] {
+            return !m()->smsOpen || (e()->windowState == AppEngine::WINDOW_MESSAGE_SHOWN && !m()->smsPageTurned &&
+                                     !e()->isSoftKeysAnimating());
+          },
+          200);
       if (m()->smsOpen) h.tapSoftKey(SceneMenu::KEY_NEXT);
     }
     return !m()->smsOpen && at(h.state());
@@ -285,7 +291,8 @@ TEST(TourRace, ThePrologueFromTheOptionsReturnsToTheMainMenuWithThePlayersCar) {
   ASSERT_TRUE(t.atIcons(14));
   // Markers, units, sound, prologue, new career, about.
   t.tapIcon(3);
-  ASSERT_TRUE(t.h.runUntil([&] { return t.m()->confirmId == 16 && t.e()->windowState == AppEngine::WINDOW_OPEN; }, 300));
+  ASSERT_TRUE(
+      t.h.runUntil([&] { return t.m()->confirmId == 16 && t.e()->windowState == AppEngine::WINDOW_OPEN; }, 300));
   t.h.tapMesh(AppEngine::WINDOW_YES_MESH);
   ASSERT_TRUE(t.h.runUntil([&] { return t.race() != nullptr; }, 300));
   EXPECT_EQ(t.e()->career.raceMode, 0);
@@ -325,6 +332,90 @@ TEST(TourRace, TheFirstRunsPrologueHandsBackTheFirstCarMessage) {
   EXPECT_EQ(t.e()->windowSteps[0].text, 432);
   t.e()->clearWindow(true);
   EXPECT_TRUE(t.h.runUntil([&] { return t.h.state() == 8; }, 300));
+}
+
+// The front end from a saved career's cold start, page by page, into the
+// career's next race, then paused and left: the race hands back the event
+// select, as it does for any career race of a sector not yet completed.
+// Each page's frame is told from every other page's.
+TEST(TourRace, ASavedCareerWalksThePagesIntoTheRaceAndLeavesToTheEventSelect) {
+  SceneMenu::m_startupStatesDone = 0;
+  Tour t;
+  ASSERT_TRUE(t.h.launch(-1, career({2})));
+  std::vector<std::pair<int, platform::gl::Frame>> shots;
+  auto shot = [&](int p) {
+    t.h.frame();
+    shots.emplace_back(p, t.h.game.lastFrame());
+  };
+  ASSERT_TRUE(t.at(1, 200));
+  shot(testsupport::PAGE_LOGO);
+  ASSERT_TRUE(t.at(2, 200));
+  t.h.frames(20);
+  shot(testsupport::PAGE_INTRO);
+  ASSERT_TRUE(t.atIcons(13));
+  shot(testsupport::PAGE_MAIN_MENU);
+  // More Games, career, garage, options, help.
+  t.tapIcon(2);
+  ASSERT_TRUE(t.atIcons(20));
+  shot(testsupport::PAGE_GARAGE);
+  // Car select, dealer, tuner shop.
+  t.tapIcon(0);
+  ASSERT_TRUE(t.at(23));
+  ASSERT_TRUE(t.h.runUntil(
+      [&] { return t.e()->carMenuState == AppEngine::CAR_MENU_IDLE && !t.e()->isSoftKeysAnimating(); }, 200));
+  shot(testsupport::PAGE_CAR_SELECT);
+  t.h.tapSoftKey(SceneMenu::KEY_BACK);
+  ASSERT_TRUE(t.atIcons(20));
+  shot(testsupport::PAGE_GARAGE);
+  t.h.tapSoftKey(SceneMenu::KEY_BACK);
+  ASSERT_TRUE(t.atIcons(13));
+  shot(testsupport::PAGE_MAIN_MENU);
+  t.tapIcon(1);
+  ASSERT_TRUE(t.at(34));
+  ASSERT_TRUE(t.readMessages());
+  ASSERT_TRUE(t.h.runUntil([&] { return !t.e()->isSoftKeysAnimating(); }, 100));
+  t.h.frames(20);
+  shot(testsupport::PAGE_CAREER_MAP);
+  t.tapSector(0);
+  ASSERT_TRUE(t.at(35));
+  EXPECT_EQ(t.e()->getCurrentRaceEventIndex(), 2);
+  ASSERT_TRUE(t.readMessages());
+  ASSERT_TRUE(t.h.runUntil([&] { return !t.e()->isSoftKeysAnimating(); }, 100));
+  shot(testsupport::PAGE_EVENT_SELECT);
+  t.h.tapSoftKey(SceneMenu::KEY_NEXT);
+  // The event's movie page: no movie of its own here, so black until the
+  // race starts.
+  ASSERT_TRUE(t.at(36, 100));
+  shot(testsupport::PAGE_MOVIE);
+  ASSERT_TRUE(t.h.runUntil(
+      [&] {
+        SceneGame* s = t.race();
+        if (s && s->raceState == 4) t.e()->clearWindow(true);
+        return s && s->raceState == SceneGame::MAIN_STATE;
+      },
+      900));
+  t.h.frames(30);
+  shot(testsupport::PAGE_RACE);
+  EXPECT_EQ(t.h.states(), (std::vector<int>{1, 2, 13, 20, 23, 20, 13, 34, 35, 36, 39, -100}));
+  ASSERT_TRUE(t.playRace(Tour::LEAVE));
+  EXPECT_EQ(t.landing(), 35);
+  EXPECT_EQ(t.m()->startParam, 35);
+  ASSERT_TRUE(t.at(35));
+  ASSERT_TRUE(t.h.runUntil([&] { return !t.e()->isSoftKeysAnimating(); }, 100));
+  shot(testsupport::PAGE_EVENT_SELECT);
+  EXPECT_EQ(t.e()->getCurrentRaceEventIndex(), 2);
+  const auto rec = t.saved();
+  ASSERT_TRUE(rec.has_value());
+  EXPECT_EQ(rec->raceInProgress, 0);
+  EXPECT_EQ(rec->clearedStatus[0][2], 0);
+
+  for (size_t i = 0; i < shots.size(); ++i) {
+    const auto& [page, f] = shots[i];
+    ASSERT_EQ(f.width, 480);
+    for (int p = 0; p < testsupport::FRONT_END_PAGES; ++p)
+      EXPECT_EQ(testsupport::looksLike(p, f), p == page) << "frame " << i << " (" << testsupport::frontEndPageName(page)
+                                                         << ") as " << testsupport::frontEndPageName(p);
+  }
 }
 
 }  // namespace
