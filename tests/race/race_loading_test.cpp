@@ -74,21 +74,24 @@ TEST(RaceLoading, TheNitroLevelAndItsMeterTexture) {
   }
 }
 
-TEST(RaceLoading, EachFileMissingInTurnStillLoads) {
-  const int ids[] = {2, 4, 39, 40, 47, 54, 57, 62, 63, 66, 110, 111, 284, 289, 290, 44};
-  for (int id : ids) {
-    RaceHarness h;
-    const std::string name = ResourceManager::RESOURCE_FILENAMES_LIST[id];
-    std::remove((h.game.bundleFolder() + "/" + name).c_str());
-    ASSERT_TRUE(h.launch([](AppEngine* e) {
-      testsupport::pickEventOfType(e, 9);
-      testsupport::pickTrackInEnvironment(e, 4);
-    })) << name;
-    EXPECT_TRUE(h.load()) << name;
-    // The tutorial flies by, then opens its messages.
-    EXPECT_TRUE(h.runUntil(4, 300)) << name;
-  }
+// The race's files, a case each: each missing in turn still loads.
+class FileMissing : public ::testing::TestWithParam<int> {};
+
+TEST_P(FileMissing, TheRaceStillLoads) {
+  RaceHarness h;
+  const std::string name = ResourceManager::RESOURCE_FILENAMES_LIST[GetParam()];
+  std::remove((h.game.bundleFolder() + "/" + name).c_str());
+  ASSERT_TRUE(h.launch([](AppEngine* e) {
+    testsupport::pickEventOfType(e, 9);
+    testsupport::pickTrackInEnvironment(e, 4);
+  })) << name;
+  EXPECT_TRUE(h.load()) << name;
+  // The tutorial flies by, then opens its messages.
+  EXPECT_TRUE(h.runUntil(4, 300)) << name;
 }
+
+INSTANTIATE_TEST_SUITE_P(RaceLoading, FileMissing,
+                         ::testing::Values(2, 4, 39, 40, 47, 54, 57, 62, 63, 66, 110, 111, 284, 289, 290, 44));
 
 TEST(RaceLoading, TheLoadingScreenShowsTheTypesHintUntilItHasBeenShown) {
   for (int type : {0, 8}) {

@@ -151,37 +151,45 @@ TEST(StartRace, EachGearsRevBandStartsTwoGearsBelow) {
   EXPECT_EQ(s->steerCentreRate, r.e->getCarNowRacingParamSteeringRecentreInc());
 }
 
-TEST(StartRace, EveryDemoEventRacesFromItsStartAndRestartsLeaveThePoolsLevel) {
-  testsupport::RaceHarness probe;
-  ASSERT_TRUE(probe.launch());
-  AppEngine* engine = probe.game.engine();
-  std::vector<std::pair<int, int>> events;
-  for (int sector = 0; sector < engine->getNumSectorsInCareer() + 3; ++sector)
-    for (int k = 0; k < engine->getEventCount(sector); ++k) events.emplace_back(sector, k);
-  ASSERT_FALSE(events.empty());
+// The demo's six sectors, a case each so that they race side by side.
+constexpr int DEMO_SECTORS = 6;
 
-  for (const auto& ev : events) {
+class EverySector : public ::testing::TestWithParam<int> {};
+
+TEST_P(EverySector, EachEventRacesFromItsStartAndRestartsLeaveThePoolsLevel) {
+  const int sector = GetParam();
+  int events = 0;
+  {
+    testsupport::RaceHarness probe;
+    ASSERT_TRUE(probe.launch());
+    AppEngine* engine = probe.game.engine();
+    ASSERT_EQ(engine->getNumSectorsInCareer() + 3, DEMO_SECTORS);
+    events = engine->getEventCount(sector);
+  }
+  ASSERT_GT(events, 0);
+
+  for (int k = 0; k < events; ++k) {
     testsupport::RaceHarness h;
     h.controller = [](testsupport::RaceHarness& self) {
       if (self.race() && self.race()->raceState == 4) self.game.engine()->clearWindow(true);
     };
     ASSERT_TRUE(h.launch([&](AppEngine* e) {
-      e->setCurrentRaceSectorIndex(ev.first);
-      e->setCurrentRaceEventIndex(ev.second);
+      e->setCurrentRaceSectorIndex(sector);
+      e->setCurrentRaceEventIndex(k);
       e->loadTrack(e->getCurrentEvent()->track);
     }));
     const Event* event = h.game.engine()->getCurrentEvent();
     const int type = event->type;
-    ASSERT_TRUE(h.runUntil(6, 600)) << "sector " << ev.first << " event " << ev.second << " type " << type;
+    ASSERT_TRUE(h.runUntil(6, 600)) << "sector " << sector << " event " << k << " type " << type;
     SceneGame* s = h.race();
-    ASSERT_TRUE(s->playerCar) << "sector " << ev.first << " event " << ev.second;
+    ASSERT_TRUE(s->playerCar) << "sector " << sector << " event " << k;
     const size_t field = type == 9 ? 0u : static_cast<size_t>(event->opponentCars.length);
     if (type != 9) {
-      EXPECT_EQ(opponents(s).size(), field) << "sector " << ev.first << " event " << ev.second;
+      EXPECT_EQ(opponents(s).size(), field) << "sector " << sector << " event " << k;
     }
 
     // The first event of the career is also restarted ten times.
-    if (&ev != &events.front()) continue;
+    if (sector != 0 || k != 0) continue;
     for (int restart = 0; restart < 10; ++restart) {
       s->stateTransition(1);
       for (int f = 0; f < 5; ++f) h.frame();
@@ -193,3 +201,5 @@ TEST(StartRace, EveryDemoEventRacesFromItsStartAndRestartsLeaveThePoolsLevel) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(StartRace, EverySector, ::testing::Range(0, DEMO_SECTORS));
