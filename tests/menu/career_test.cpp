@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "generic/RecordingGraphics.h"
 #include "iphone/common/engine/AppEngine.h"
 #include "iphone/common/lan/UDP.h"
 #include "iphone/common/menu/SceneMenu.h"
@@ -16,38 +15,13 @@
 #include "iphone/zel_sdk/SDKUtils.h"
 #include "iphone/zel_sdk/im/SDKString.h"
 #include "support/MenuHarness.h"
+#include "support/TextRecorder.h"
 
 namespace {
 
 using testsupport::MenuHarness;
-using testsupport::RecordingGraphics;
-
-// The glyphs the text drawing blits while it is installed, one call each.
-class TextRecorder {
- public:
-  TextRecorder() : m_g(new RecordingGraphics()) {
-    m_g->_incRef();
-    SDKUtils::setGraphics(m_g);
-  }
-  ~TextRecorder() {
-    SDKUtils::setGraphics(nullptr);
-    midp::DECREF(m_g);
-  }
-  TextRecorder(const TextRecorder&) = delete;
-  TextRecorder& operator=(const TextRecorder&) = delete;
-  std::vector<std::string> take() {
-    std::vector<std::string> calls;
-    calls.swap(m_g->calls);
-    return calls;
-  }
-
- private:
-  RecordingGraphics* m_g;
-};
-
-bool containsRun(const std::vector<std::string>& whole, const std::vector<std::string>& part) {
-  return !part.empty() && std::search(whole.begin(), whole.end(), part.begin(), part.end()) != whole.end();
-}
+using testsupport::TextRecorder;
+using testsupport::containsRun;
 
 std::string text(const SDKStringZel& s) {
   std::string out;

@@ -11,38 +11,14 @@
 #include "iphone/common/menu/SceneMenu.h"
 #include "iphone/zel_sdk/SDKUtils.h"
 #include "support/MenuHarness.h"
+#include "support/TextRecorder.h"
 
 namespace {
 
 using testsupport::MenuHarness;
 using testsupport::RecordingGraphics;
-
-// The glyphs the text drawing blits while it is installed, one call each
-// (until a frame installs its own target).
-class TextRecorder {
- public:
-  TextRecorder() : m_g(new RecordingGraphics()) {
-    m_g->_incRef();
-    SDKUtils::setGraphics(m_g);
-  }
-  ~TextRecorder() {
-    SDKUtils::setGraphics(nullptr);
-    midp::DECREF(m_g);
-  }
-  std::vector<std::string> take() {
-    std::vector<std::string> calls;
-    calls.swap(m_g->calls);
-    return calls;
-  }
-
- private:
-  RecordingGraphics* m_g;
-};
-
-// True when `part` appears in `whole` as one unbroken run.
-bool containsRun(const std::vector<std::string>& whole, const std::vector<std::string>& part) {
-  return !part.empty() && std::search(whole.begin(), whole.end(), part.begin(), part.end()) != whole.end();
-}
+using testsupport::TextRecorder;
+using testsupport::containsRun;
 
 void clearEvents(AppEngine* e, int n) {
   // A career with cleared events exists: the loading keeps it.
