@@ -34,13 +34,10 @@ class CareerFrames : public ::testing::Test {
  protected:
   void SetUp() override {
     REQUIRE_GL();
-    ASSERT_TRUE(h.launch(13, [](AppEngine* e) {
-      e->rmsSetGameExists(true);
-      e->career.firstRunCounter = 1;
+    ASSERT_TRUE(h.launchToMainMenu([](AppEngine* e) {
       // Event 3 is the next: no message waits on the map.
       for (int k = 0; k < 3; ++k) e->career.clearedStatus[0][k] = 1;
     }));
-    ASSERT_TRUE(h.runUntil([&] { return h.state() == 13 && h.phase() == 1; }, 400));
     m = h.menu();
     e = h.engine();
   }

@@ -98,11 +98,7 @@ TEST(CarSelectFirstCar, ANewCareerBuysItsFirstCarAtTheDealer) {
 class CarPages : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(h.launch(13, [](AppEngine* engine) {
-      engine->rmsSetGameExists(true);
-      engine->career.firstRunCounter = 1;
-    }));
-    ASSERT_TRUE(h.runUntil([&] { return h.state() == 13 && h.phase() == 1; }, 400));
+    ASSERT_TRUE(h.launchToMainMenu());
     m = h.menu();
     e = h.engine();
   }

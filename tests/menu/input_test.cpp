@@ -16,13 +16,10 @@ using testsupport::MenuHarness;
 class MenuInput : public ::testing::Test {
  protected:
   void launch(int cleared) {
-    ASSERT_TRUE(h.launch(13, [cleared](AppEngine* engine) {
-      engine->rmsSetGameExists(true);
-      engine->career.firstRunCounter = 1;
+    ASSERT_TRUE(h.launchToMainMenu([cleared](AppEngine* engine) {
       for (int s = 0, n = cleared; s < engine->getNumSectorsInCareer() && n > 0; ++s)
         for (int k = 0; k < engine->getEventCount(s) && n > 0; ++k, --n) engine->career.clearedStatus[s][k] = 1;
     }));
-    ASSERT_TRUE(h.runUntil([&] { return h.state() == 13 && h.phase() == 1; }, 400));
     m = h.menu();
     e = h.engine();
   }

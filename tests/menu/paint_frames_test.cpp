@@ -25,11 +25,7 @@ TEST(PaintFrames, TheBarsHandlesAndBackingsShowOnThePaintPage) {
   REQUIRE_GL();
   constexpr int CAR = 1;
   MenuHarness h;
-  ASSERT_TRUE(h.launch(13, [](AppEngine* e) {
-    e->rmsSetGameExists(true);
-    e->career.firstRunCounter = 1;
-  }));
-  ASSERT_TRUE(h.runUntil([&] { return h.state() == 13 && h.phase() == 1; }, 400));
+  ASSERT_TRUE(h.launchToMainMenu());
   SceneMenu* m = h.menu();
   AppEngine* e = h.engine();
   e->career.money += e->getCarPrice(CAR);

@@ -73,11 +73,7 @@ class Paint : public ::testing::Test {
   static constexpr int TOP = 110, BOTTOM = 250;
 
   void SetUp() override {
-    ASSERT_TRUE(h.launch(13, [](AppEngine* engine) {
-      engine->rmsSetGameExists(true);
-      engine->career.firstRunCounter = 1;
-    }));
-    ASSERT_TRUE(h.runUntil([&] { return h.state() == 13 && h.phase() == 1; }, 400));
+    ASSERT_TRUE(h.launchToMainMenu());
     m = h.menu();
     e = h.engine();
     e->career.money += e->getCarPrice(CAR);

@@ -116,6 +116,15 @@ MenuHarness::~MenuHarness() {
   AppEngineThread::setClock(nullptr);
 }
 
+bool MenuHarness::launchToMainMenu(const std::function<void(AppEngine*)>& setUp) {
+  const bool launched = launch(13, [&](AppEngine* e) {
+    e->rmsSetGameExists(true);
+    e->career.firstRunCounter = 1;
+    if (setUp) setUp(e);
+  });
+  return launched && runUntil([&] { return state() == 13 && phase() == 1; }, 400);
+}
+
 bool MenuHarness::launch(int startParam, const std::function<void(AppEngine*)>& setUp) {
   if (!game.launch()) return false;
   AppEngine* e = game.engine();

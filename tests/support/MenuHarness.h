@@ -63,6 +63,9 @@ class MenuHarness {
   // start) on the first frame; setUp runs on the engine before that frame
   // (the career, the settings). False when the game did not launch.
   bool launch(int startParam = -1, const std::function<void(AppEngine*)>& setUp = {});
+  // Launches a later run (a saved career, the first run done) onto the main
+  // menu (13) and runs until it is shown; setUp adds to the career first.
+  bool launchToMainMenu(const std::function<void(AppEngine*)>& setUp = {});
 
   AppEngine* engine() const;
   // The current scene as the menu, else null.
