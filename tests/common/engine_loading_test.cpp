@@ -13,6 +13,7 @@
 #include "iphone/generic/AnimationManager.h"
 #include "iphone/microedition/JRandom.h"
 #include "iphone/zel_sdk/im/SDKString.h"
+#include "support/BankText.h"
 #include "support/GameHarness.h"
 
 namespace midp {
@@ -28,12 +29,7 @@ using testsupport::RecordingGraphics;
 constexpr int kNotice = 424;
 constexpr int kOne = 1 << 16;
 
-std::string text(const SDKStringZel& s) {
-  std::string out;
-  if (const SDKString* str = s.getString())
-    for (int i = 0; i < str->length; ++i) out += static_cast<char>(str->charAt(i));
-  return out;
-}
+using testsupport::text;
 
 std::vector<int> argsOf(const std::string& call) {
   std::istringstream in(call);

@@ -10,16 +10,12 @@
 #include "iphone/common/engine/AppEngine.h"
 #include "iphone/zel_sdk/SDKStringZel.h"
 #include "iphone/zel_sdk/im/SDKString.h"
+#include "support/BankText.h"
 #include "support/GameHarness.h"
 
 namespace {
 
-std::string text(const SDKStringZel& s) {
-  std::string out;
-  if (const SDKString* str = s.getString())
-    for (int i = 0; i < str->length; ++i) out += static_cast<char>(str->charAt(i));
-  return out;
-}
+using testsupport::text;
 
 struct EngineStrings : ::testing::Test {
   void SetUp() override {

@@ -16,6 +16,7 @@
 #include "iphone/zel_sdk/im/SDKFont.h"
 #include "iphone/zel_sdk/im/SDKString.h"
 #include "iphone/zel_sdk/im/SDKTextUtils.h"
+#include "support/BankText.h"
 #include "support/GameHarness.h"
 
 namespace {
@@ -24,12 +25,7 @@ using testsupport::RecordingGraphics;
 // The movie notice: the longest text of the bank.
 constexpr int kNotice = 424;
 
-std::string text(const SDKStringZel& s) {
-  std::string out;
-  if (const SDKString* str = s.getString())
-    for (int i = 0; i < str->length; ++i) out += static_cast<char>(str->charAt(i));
-  return out;
-}
+using testsupport::text;
 
 SDKFont* fontOf(AppEngine* e, int f) { return static_cast<SDKFont*>(e->fontTable[f]); }
 

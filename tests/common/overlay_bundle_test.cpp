@@ -27,6 +27,7 @@
 #include "iphone/generic/ResourceManager.h"
 #include "iphone/microedition/m3g/Image2D.h"
 #include "platform/image/Png.h"
+#include "support/BankText.h"
 #include "support/GLTestContext.h"
 #include "support/GameHarness.h"
 #include "support/TempFolder.h"
@@ -149,15 +150,7 @@ TEST_F(OverlayBundle, TheQuadFileLoadsWithTheWidgetsUnderTheStartUpGroups) {
   }
 }
 
-// The text's characters, for ASCII texts.
-std::string textOf(int id) {
-  SDKStringZel text;
-  SDKUtils::getString(id, text);
-  std::string out;
-  if (const SDKString* s = text.getString())
-    for (int i = 0; i < s->length; ++i) out += char(s->charCodeAt(i));
-  return out;
-}
+using testsupport::textOf;
 
 TEST_F(OverlayBundle, TheMenuFindsWhatItLoadsAndAnimates) {
   // Loading step 4: roots loaded a few quads at a time, 44 over several

@@ -10,6 +10,7 @@
 #include "iphone/generic/AnimationManager.h"
 #include "iphone/zel_sdk/SDKUtils.h"
 #include "iphone/zel_sdk/im/SDKString.h"
+#include "support/BankText.h"
 
 namespace {
 
@@ -20,12 +21,7 @@ using widgettest::WidgetTest;
 constexpr int kText = 424;  // a two-line message
 constexpr int kSenderA = 2, kSenderB = 6;
 
-std::string text(const SDKStringZel& s) {
-  std::string out;
-  if (const SDKString* str = s.getString())
-    for (int i = 0; i < str->length; ++i) out += static_cast<char>(str->charAt(i));
-  return out;
-}
+using testsupport::text;
 
 CutsceneStep step(int sender, int textId, bool shown = false) {
   CutsceneStep s;

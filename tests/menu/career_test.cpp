@@ -14,6 +14,7 @@
 #include "iphone/microedition/MathExt.h"
 #include "iphone/zel_sdk/SDKUtils.h"
 #include "iphone/zel_sdk/im/SDKString.h"
+#include "support/BankText.h"
 #include "support/MenuHarness.h"
 #include "support/TextRecorder.h"
 
@@ -23,12 +24,7 @@ using testsupport::MenuHarness;
 using testsupport::TextRecorder;
 using testsupport::containsRun;
 
-std::string text(const SDKStringZel& s) {
-  std::string out;
-  if (const SDKString* t = s.getString())
-    for (int i = 0; i < t->length; ++i) out += static_cast<char>(t->charAt(i));
-  return out;
-}
+using testsupport::text;
 
 void clearEvents(AppEngine* e, int n) {
   e->rmsSetGameExists(true);

@@ -15,18 +15,14 @@
 #include "iphone/common/menu/SceneMenu.h"
 #include "iphone/generic/AnimPlayerQuad.h"
 #include "iphone/zel_sdk/im/SDKString.h"
+#include "support/BankText.h"
 
 namespace {
 
 using garagetest::Held;
 using garagetest::ONE;
 
-std::string text(const SDKStringZel& s) {
-  std::string out;
-  if (const SDKString* str = s.getString())
-    for (int i = 0; i < str->length; ++i) out += static_cast<char>(str->charAt(i));
-  return out;
-}
+using testsupport::text;
 
 class GarageCarsTest : public garagetest::GarageTest {
  protected:

@@ -20,18 +20,14 @@
 #include "iphone/microedition/m3g/Image2D.h"
 #include "iphone/microedition/m3g/M3GWriter.h"
 #include "iphone/zel_sdk/im/SDKString.h"
+#include "support/BankText.h"
 #include "support/MenuHarness.h"
 
 namespace {
 
 using testsupport::MenuHarness;
 
-std::string text(const SDKStringZel& s) {
-  std::string out;
-  if (const SDKString* str = s.getString())
-    for (int i = 0; i < str->length; ++i) out += static_cast<char>(str->charAt(i));
-  return out;
-}
+using testsupport::text;
 
 int freePoolStrings(AppEngine* e) {
   int n = 0;

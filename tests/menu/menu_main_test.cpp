@@ -12,6 +12,7 @@
 #include "iphone/zel_sdk/SDKStringZel.h"
 #include "iphone/zel_sdk/SDKUtils.h"
 #include "iphone/zel_sdk/im/SDKString.h"
+#include "support/BankText.h"
 #include "support/MenuHarness.h"
 
 namespace {
@@ -135,15 +136,7 @@ TEST_F(MenuMain, IconMenuPagesLeaveOnceTheMenuHasClosedAndTheFadeIsOver) {
   ASSERT_EQ(h.raceStarts.size(), 1u);
 }
 
-// A text's characters (ASCII texts).
-std::string textOf(int id) {
-  SDKStringZel text;
-  SDKUtils::getString(id, text);
-  std::string out;
-  if (const SDKString* s = text.getString())
-    for (int i = 0; i < s->length; ++i) out += char(s->charCodeAt(i));
-  return out;
-}
+using testsupport::textOf;
 
 // Texts the menu names by id read their own words, not another page's.
 TEST_F(MenuMain, TheTextsTheMenuNamesReadTheirOwnWords) {

@@ -12,6 +12,7 @@
 #include "iphone/common/engine/EventData.h"
 #include "iphone/microedition/MathExt.h"
 #include "iphone/zel_sdk/im/SDKString.h"
+#include "support/BankText.h"
 #include "support/RaceHarness.h"
 
 namespace {
@@ -21,12 +22,7 @@ using testsupport::RecordingGraphics;
 
 constexpr int ONE = 1 << 16;
 
-std::string text(const SDKStringZel& s) {
-  std::string out;
-  if (const SDKString* str = s.getString())
-    for (int i = 0; i < str->length; ++i) out += static_cast<char>(str->charAt(i));
-  return out;
-}
+using testsupport::text;
 
 struct Text {
   std::string s;

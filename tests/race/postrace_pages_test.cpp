@@ -11,6 +11,7 @@
 
 #include "iphone/zel_sdk/SDKUtils.h"
 #include "iphone/zel_sdk/im/SDKString.h"
+#include "support/BankText.h"
 #include "support/RaceHarness.h"
 
 using testsupport::RaceHarness;
@@ -35,15 +36,7 @@ struct EndedRace {
   AppEngine* e = nullptr;
 };
 
-// The text's characters, for ASCII texts.
-std::string textOf(int id) {
-  SDKStringZel text;
-  SDKUtils::getString(id, text);
-  std::string out;
-  if (const SDKString* str = text.getString())
-    for (int i = 0; i < str->length; ++i) out += char(str->charCodeAt(i));
-  return out;
-}
+using testsupport::textOf;
 
 }  // namespace
 
