@@ -5,6 +5,9 @@
 #include <fstream>
 
 #include "iphone/generic/ResourceManager.h"
+#include "iphone/microedition/Object.h"
+#include "iphone/microedition/m3g/M3GWriter.h"
+#include "iphone/microedition/m3g/Object3D.h"
 #include "platform/fs/FileSystem.h"
 
 namespace demodata {
@@ -38,6 +41,13 @@ bool Bundle::writeResource(int id, const std::vector<uint8_t>& bytes) const {
 bool Bundle::writeResource(int id, const midp::array<signed char>& bytes) const {
   const char* name = resourceName(id);
   return name ? write(name, bytes) : fail("resource %d has no file name", id);
+}
+
+bool writeM3GRoot(const Bundle& bundle, int id, m3g::Object3D* root) {
+  root->_incRef();
+  const midp::array<signed char> file = m3g::M3GWriter::write({root});
+  midp::DECREF(root);
+  return bundle.writeResource(id, file);
 }
 
 const char* resourceName(int id) { return ResourceManager::getFileName(id); }

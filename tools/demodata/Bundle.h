@@ -10,6 +10,10 @@
 
 #include "iphone/microedition/array.h"
 
+namespace m3g {
+class Object3D;
+}
+
 namespace demodata {
 
 class Bundle {
@@ -30,6 +34,10 @@ class Bundle {
  private:
   std::string folder_;
 };
+
+// Writes a root just made (no reference held yet) as the .m3g file of a
+// resource id, then releases it.
+bool writeM3GRoot(const Bundle& bundle, int id, m3g::Object3D* root);
 
 // The file name of a resource id, from the resource table.
 const char* resourceName(int id);

@@ -906,12 +906,6 @@ m3g::Node* buildRaceMarker(int p) {
 
 namespace {
 
-bool writeNode(const Bundle& bundle, int id, m3g::Object3D* root) {
-  root->_incRef();
-  const midp::array<signed char> file = m3g::M3GWriter::write({root});
-  midp::DECREF(root);
-  return bundle.writeResource(id, file);
-}
 
 }  // namespace
 
@@ -926,16 +920,16 @@ bool writeCars3D(const Bundle& bundle) {
   std::set<int> chassisDone, texturesDone;
   for (int id : {111, 163, 297, 326, 327}) texturesDone.insert(id);
   for (int id : texturesDone)
-    if (!writeNode(bundle, id, buildCarTexture(id))) return false;
+    if (!writeM3GRoot(bundle, id, buildCarTexture(id))) return false;
   const std::vector<DemoCar>& cars = demoCars();
   for (size_t c = 0; c < cars.size(); ++c) {
     if (chassisDone.insert(cars[c].chassis).second &&
-        !writeNode(bundle, cars[c].chassis, buildChassis(static_cast<int>(c))))
+        !writeM3GRoot(bundle, cars[c].chassis, buildChassis(static_cast<int>(c))))
       return false;
     for (int id : {cars[c].texture, cars[c].bodykit})
-      if (texturesDone.insert(id).second && !writeNode(bundle, id, buildCarTexture(id))) return false;
+      if (texturesDone.insert(id).second && !writeM3GRoot(bundle, id, buildCarTexture(id))) return false;
   }
-  if (!writeNode(bundle, 5, buildCarRig()) || !writeNode(bundle, 341, buildWheels())) return false;
+  if (!writeM3GRoot(bundle, 5, buildCarRig()) || !writeM3GRoot(bundle, 341, buildWheels())) return false;
   midp::array<m3g::Object3D*> fx = buildFx();
   const midp::array<signed char> file = m3g::M3GWriter::write(fx);
   for (int i = 0; i < fx.length; ++i) midp::DECREF(fx[i]);

@@ -203,24 +203,17 @@ m3g::Group* alleyScene() {
   return root;
 }
 
-bool writeRoot(const Bundle& bundle, int id, m3g::Object3D* root) {
-  root->_incRef();
-  const midp::array<signed char> file = m3g::M3GWriter::write({root});
-  midp::DECREF(root);
-  return bundle.writeResource(id, file);
-}
-
 }  // namespace
 
 bool writeGarage(const Bundle& bundle) {
   bool ok = true;
-  ok &= writeRoot(bundle, 115, envmap(0xFFF0C0, 0x403020));
-  ok &= writeRoot(bundle, 119, setTexture(0x8A3B2A, 0x5A2418, 0x9A9A9A, 0x6A6A6A, 150));
-  ok &= writeRoot(bundle, 339, garageScene());
-  ok &= writeRoot(bundle, 340, fan());
-  ok &= writeRoot(bundle, 112, envmap(0x90A8FF, 0x101828));
-  ok &= writeRoot(bundle, 67, setTexture(0x2E3A58, 0x1C2438, 0x34383C, 0x24282C, 130));
-  ok &= writeRoot(bundle, 330, alleyScene());
+  ok &= writeM3GRoot(bundle, 115, envmap(0xFFF0C0, 0x403020));
+  ok &= writeM3GRoot(bundle, 119, setTexture(0x8A3B2A, 0x5A2418, 0x9A9A9A, 0x6A6A6A, 150));
+  ok &= writeM3GRoot(bundle, 339, garageScene());
+  ok &= writeM3GRoot(bundle, 340, fan());
+  ok &= writeM3GRoot(bundle, 112, envmap(0x90A8FF, 0x101828));
+  ok &= writeM3GRoot(bundle, 67, setTexture(0x2E3A58, 0x1C2438, 0x34383C, 0x24282C, 130));
+  ok &= writeM3GRoot(bundle, 330, alleyScene());
   return ok;
 }
 

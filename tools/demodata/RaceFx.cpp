@@ -497,19 +497,13 @@ m3g::Image2D* buildRainTexture() {
 
 namespace {
 
-bool writeRoot(const Bundle& bundle, int id, m3g::Object3D* root) {
-  root->_incRef();
-  const midp::array<signed char> file = m3g::M3GWriter::write({root});
-  midp::DECREF(root);
-  return bundle.writeResource(id, file);
-}
 
 }  // namespace
 
 bool writeRaceFx(const Bundle& bundle) {
-  return writeRoot(bundle, 39, buildChopper()) && writeRoot(bundle, 40, buildChopperAddOn()) &&
-         writeRoot(bundle, 110, buildChopperTexture()) && writeRoot(bundle, 62, buildRain()) &&
-         writeRoot(bundle, 284, buildRainTexture());
+  return writeM3GRoot(bundle, 39, buildChopper()) && writeM3GRoot(bundle, 40, buildChopperAddOn()) &&
+         writeM3GRoot(bundle, 110, buildChopperTexture()) && writeM3GRoot(bundle, 62, buildRain()) &&
+         writeM3GRoot(bundle, 284, buildRainTexture());
 }
 
 }  // namespace demodata
