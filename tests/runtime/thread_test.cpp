@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "iphone/microedition/String.h"
+#include "platform/gl/GLContext.h"
 #include "platform/thread/NativeThread.h"
 
 namespace {
@@ -200,3 +201,26 @@ TEST(ThreadClass, NamesItsPackage) {
 }
 
 }  // namespace
+
+// A GL context that a thread made current and kept when its run ended is let
+// go with the thread: another thread can make it current, and it can be freed.
+TEST(ThreadLifetime, AnEndedThreadLetsGoOfTheGLContextItMadeCurrent) {
+  std::unique_ptr<platform::gl::Context> context(platform::gl::Context::create(32, 32));
+  ASSERT_TRUE(context) << "no OpenGL ES 1.1 context through EGL";
+  ASSERT_TRUE(platform::gl::Context::clearCurrent());
+  struct Drawer : Thread {
+    explicit Drawer(platform::gl::Context* c) : context(c) {}
+    void run() override { madeCurrent = context->makeCurrent(); }
+    platform::gl::Context* context;
+    std::atomic<bool> madeCurrent{false};
+  };
+  auto* t = new Drawer(context.get());
+  t->_incRef();
+  t->start();
+  t->join();
+  EXPECT_TRUE(t->madeCurrent);
+  midp::DECREF(t);
+  EXPECT_TRUE(context->makeCurrent());
+  EXPECT_EQ(platform::gl::Context::current(), context.get());
+  platform::gl::Context::clearCurrent();
+}

@@ -5,6 +5,7 @@
 
 #include "iphone/microedition/String.h"
 #include "iphone/microedition/iphone/PThread.h"
+#include "platform/gl/GLContext.h"
 #include "platform/thread/NativeThread.h"
 
 namespace midp {
@@ -52,6 +53,9 @@ ThreadMutex* Thread::createMutex() { return new PThreadMutex(); }
 void* Thread_posixRun(void* arg) {
   Thread* t = static_cast<Thread*>(arg);
   t->run();
+  // A GL context left current on an ended thread is never freed, nor can
+  // another thread make it current: let it go.
+  if (platform::gl::Context::current()) platform::gl::Context::clearCurrent();
   t->setDead();
   DECREF(t);  // the reference start() took; the last one deletes the thread here
   return nullptr;
