@@ -33,6 +33,16 @@ inline midp::InputStream* streamOf(const uint8_t* data, size_t size) {
                                         static_cast<int>(size));
 }
 
+// Adds values read from a target's output to a running sum without
+// overflow, so every one of them is loaded.
+struct Touch {
+  unsigned long long sum = 0;
+  template <class... T>
+  void operator()(T... values) {
+    ((sum += static_cast<unsigned long long>(values)), ...);
+  }
+};
+
 // Writes a whole file; false (with a line) when it cannot.
 inline bool writeFile(const std::string& path, const void* bytes, size_t n) {
   FILE* f = std::fopen(path.c_str(), "wb");
