@@ -132,6 +132,20 @@ TEST_F(MoreGamesTouches, APressAMoveAndAReleaseInOneTickTakeThreeTicks) {
   EXPECT_NE(std::find(log.begin(), log.end(), "Core_AddEvent: ** duplicate event 3\n"), log.end());
 }
 
+// A touch lifted and put down again within one tick: the second press is a
+// second event of its kind in the queue and is refused.
+TEST_F(MoreGamesTouches, ASecondPressInOneTickIsRefused) {
+  view->touchesBegan(touch(1, 100, 200));
+  view->touchesEnded(touch(1, 100, 200));
+  view->touchesBegan(touch(3, 10, 20));
+  const std::vector<Core_EventInfo> list = events();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].fX, 200.0f);
+  EXPECT_EQ(list[0].fY, 220.0f);
+  const std::vector<std::string>& log = mgtest::logLines();
+  EXPECT_NE(std::find(log.begin(), log.end(), "Core_AddEvent: ** duplicate event 1\n"), log.end());
+}
+
 TEST_F(MoreGamesTouches, ASecondFingerOnlyMovesTheSecondPoint) {
   view->touchesBegan(touch(1, 100, 200));
   view->touchesBegan(touch(2, 200, 100));
@@ -249,6 +263,19 @@ TEST_F(MoreGamesWindow, TheHostsFrameIsFullScreen) {
     EXPECT_EQ(MoreGames_Window_IsFullScreen(), c.full) << c.frame.width << "x" << c.frame.height;
     MoreGames_Window_Cleanup();
   }
+}
+
+// A second set-up while the window exists is the module's own mistake: the
+// fatal alert, and the first window stays.
+TEST_F(MoreGamesWindow, ASecondSetUpIsFatalAndKeepsTheFirstWindow) {
+  MoreGames_Window_Setup({0, 0, 320, 480}, 3);
+  const platform::Rect first = MoreGames_Window_GetBounds();
+  MoreGames_Window_Setup({0, 0, 320, 400}, 3);
+  ASSERT_EQ(mgtest::fatals().size(), 1u);
+  EXPECT_EQ(mgtest::fatals()[0], "MoreGames_Window_Setup: expected uninitialized state");
+  EXPECT_EQ(MoreGames_Window_GetBounds().height, first.height);
+  EXPECT_TRUE(MoreGames_Window_IsFullScreen());
+  mgtest::fatals().clear();
 }
 
 TEST_F(MoreGamesWindow, ScreenPointsToViewCoordinatesByOrientation) {
