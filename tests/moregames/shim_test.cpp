@@ -131,6 +131,35 @@ TEST_F(MoreGamesShim, TexturesAreOnePerGroupAndNameWhateverTheCase) {
   EXPECT_EQ(Core_GetTextureCount(), 0);
 }
 
+// A pack entry whose name its group already holds is refused whole: its
+// record goes back to the pool and its GL texture is deleted.
+TEST_F(MoreGamesShim, ARefusedPackEntryGivesBackItsRecordAndTexture) {
+  const uint8_t pixels[4] = {9, 8, 7, 6};
+  Core_TexturePackEntry entry{};
+  std::strcpy(entry.name, "card");
+  entry.size = 4;
+  entry.format = 0;
+  entry.width = entry.height = 1;
+  entry.pixels = pixels;
+  Core_Texture* first = Core_BindTexturePackEntry(entry, 0);
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(glIsTexture(first->glName));
+  const uint32_t inUse = gCrs_MemMgr->inUse();
+  // The refused entry's name is the next one, or this one again where the
+  // driver reuses names.
+  GLuint probe = 0;
+  glGenTextures(1, &probe);
+  glDeleteTextures(1, &probe);
+  std::strcpy(entry.name, "CARD");
+  EXPECT_EQ(Core_BindTexturePackEntry(entry, 0), nullptr);
+  EXPECT_EQ(Core_GetTextureCount(), 1);
+  EXPECT_EQ(gCrs_MemMgr->inUse(), inUse);
+  EXPECT_FALSE(glIsTexture(probe));
+  EXPECT_FALSE(glIsTexture(probe + 1));
+  EXPECT_EQ(Core_GetTexture("card"), first);
+  Core_ReleaseAllTextures();
+}
+
 TEST_F(MoreGamesShim, TheScreenProjectionNestsAndMapsScreenPointsToTheLandscapeFrame) {
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
