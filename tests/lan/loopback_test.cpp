@@ -46,7 +46,8 @@ TEST_F(Loopback, HostWelcomesUntilConfirmedTakesPositionsAndBroadcastsState) {
   join.look.appearance = 5;
   client.sendTo(kLoopTransport, port, encoded(join));
 
-  // The welcome comes again about every 255 ms while unconfirmed.
+  // The join is answered at once; the host loop sends the welcome again
+  // about every 255 ms while unconfirmed, at its own pace.
   auto first = client.receiveType(lan::kWelcome, 2000);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->address, kLoopTransport);
@@ -55,7 +56,9 @@ TEST_F(Loopback, HostWelcomesUntilConfirmedTakesPositionsAndBroadcastsState) {
   EXPECT_EQ(first->bytes[1], 1);
   auto second = client.receiveType(lan::kWelcome, 2000);
   ASSERT_TRUE(second);
-  EXPECT_GE(second->at - first->at, 200ms);
+  auto third = client.receiveType(lan::kWelcome, 2000);
+  ASSERT_TRUE(third);
+  EXPECT_GE(third->at - second->at, 200ms);
   EXPECT_EQ(nw_appearances[1], 5);
 
   client.sendTo(kLoopTransport, port, encoded(lan::Confirm{1}));
