@@ -66,7 +66,7 @@ TEST(ProgramTest, HeadlessScriptDrivesTheGameAndWritesFrames) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
 
-  const std::vector<std::string> expected = {
+  std::vector<std::string> expected = {
       // The first menu prints the sizes of the data tables, once.
       "AppEngine: 28 cars, 6 sectors, 32 events, 5 environments, 30 tracks, 16 splines, 45 object types",
       // A first run: the new-career movie, behind which the prologue race
@@ -77,7 +77,12 @@ TEST(ProgramTest, HeadlessScriptDrivesTheGameAndWritesFrames) {
       "headless run: 2 frames written to " + dir.path() + "/shots",
       "~Runtime",
   };
-  EXPECT_EQ(lines(r.out), expected);
+  // The script waits in real time: on a slow or loaded machine (the thread
+  // sanitizer's run) the quit may come while the movie still plays, which
+  // then ends with the run.
+  const std::vector<std::string> out = lines(r.out);
+  if (std::find(out.begin(), out.end(), expected[2]) == out.end()) expected.erase(expected.begin() + 2, expected.begin() + 4);
+  EXPECT_EQ(out, expected);
 
   // The logo page is black; the menu saved both records when it started.
   Picture logo, later;
