@@ -1,6 +1,6 @@
 // "events.bin": three career sectors of eight events each covering the eight
 // race and challenge types, the drift sector of five, the tutorial and LAN
-// sector and a special sector; cut-scenes in slots 0, 1, 5 and 7.
+// sector and a special sector; cut-scenes in slots 0, 1, 2, 5 and 7.
 #include "Areas.h"
 #include "GameTables.h"
 #include "MenuArt.h"
