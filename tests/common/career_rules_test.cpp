@@ -334,6 +334,16 @@ TEST_F(Career, BuyingAndSellingMoveCarsBetweenTheLists) {
   EXPECT_EQ(e->getCareerNumCarsOwned(), 0);
   EXPECT_EQ(e->getCarAccessoryLevel(3, 0, 1), 0);
   EXPECT_GT(e->rmsGetCareerMoney(), money);
+
+  // Refused: a sale the dealer's full list has no room for (a damaged record
+  // can own a car the dealer also lists); nothing changes.
+  e->purchaseCareerCar(5);
+  const int full = e->rmsGetCareerMoney();
+  e->career.dealer[n - 1] = 5;
+  e->sellCareerCar(5);
+  EXPECT_TRUE(e->careerCarOwned(5));
+  EXPECT_EQ(e->rmsGetCareerMoney(), full);
+  EXPECT_EQ(e->getCareerNumCarsOwned(), 1);
 }
 
 TEST_F(Career, AFreeSlotHoldsMinusOne) {
