@@ -335,8 +335,7 @@ TEST_F(Career, BuyingAndSellingMoveCarsBetweenTheLists) {
   EXPECT_EQ(e->getCarAccessoryLevel(3, 0, 1), 0);
   EXPECT_GT(e->rmsGetCareerMoney(), money);
 
-  // Refused: a sale the dealer's full list has no room for (a damaged record
-  // can own a car the dealer also lists); nothing changes.
+  // Refused: a sale the dealer's list has no free slot for; nothing changes.
   e->purchaseCareerCar(5);
   const int full = e->rmsGetCareerMoney();
   e->career.dealer[n - 1] = 5;
