@@ -27,3 +27,9 @@ if(FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+# The sanitized flavours build at -O1 with line tables only (after the build
+# type's flags, so these win): they build far faster and their reports still
+# name every function, file and line.
+if((SANITIZE OR TSAN OR FUZZ) AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  add_compile_options(-O1 -g1)
+endif()
