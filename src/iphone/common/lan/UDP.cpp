@@ -221,10 +221,11 @@ void handleWelcome(int address, int port, const unsigned char* data, int length)
   } else if (address != host_addr.load()) {
     return;
   }
-  nw_id = m.slot;
-  print("here\r");
+  // The slot is published last: whoever sees it sees the clock's offset.
   server = false;
   calibration = wrappingSub(m.time, wallClock());
+  nw_id = m.slot;
+  print("here\r");
   g_joinPending = false;
   if (UDP* udp = myUDP.load()) {
     unsigned char out[lan::kConfirmLength];
