@@ -33,3 +33,13 @@ endif()
 if((SANITIZE OR TSAN OR FUZZ) AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
   add_compile_options(-O1 -g1)
 endif()
+
+# The test programs' own code (their cases, harnesses and fixtures) builds
+# at -Og in the sanitized flavours: it is a small share of what the tests
+# run, and the sanitizers' checks make it the slowest code to build. Every
+# check stays on, and the code under test keeps the flags above.
+function(sanitized_test_code target)
+  if((SANITIZE OR TSAN) AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${target} PRIVATE -Og)
+  endif()
+endfunction()
