@@ -219,7 +219,7 @@ bool createSlots() {
     MoreGames_ImageSlot& slot = g_slots->slots[s];
     slot.pixels = g_slotPixels + kMoreGames_SlotBytes * s;
     slot.owner = -1;
-    char name[16];
+    char name[24];  // "mgslot" and any int
     std::snprintf(name, sizeof name, "mgslot%d", s);
     slot.texture = Core_CreateTexture(name, kMoreGames_SlotSide, kMoreGames_SlotSide, 0);
     if (!slot.texture) continue;
