@@ -107,7 +107,9 @@ TEST_F(HostileStores, SavesKilledAtAnyPointLeaveAWholeStoreAndNoTemporary) {
   };
   ASSERT_TRUE(writeFile(documents + "/killed", contents(0)));
   int interrupted = 0;
-  for (int kill = 0; kill < 12; ++kill) {
+  // Twelve kills, and more while fewer than six cut a save: on a loaded
+  // machine a kill can land between two saves.
+  for (int kill = 0; kill < 12 || (interrupted < 6 && kill < 48); ++kill) {
     SCOPED_TRACE(kill);
     pid_t child = fork();
     ASSERT_GE(child, 0);
